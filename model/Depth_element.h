@@ -1,0 +1,36 @@
+#pragma once
+
+#include "S_string.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+constexpr int Max_Points = 100;
+
+// One tested component (构件) with its readings and the statistics derived from them.
+class Depth_Element {
+public:
+    Depth_Element();
+    virtual ~Depth_Element() = default;
+
+    // Recomputes Max_Depth, Min_Depth, Avg_Depth, Pass_Flags and Pass_Points_Num.
+    // With no readings nothing changes.
+    void Compute_Statistics();
+
+    // One component record of the project file.
+    bool Load_From_Stream(std::istream &in);
+    bool Save_To_Stream(std::ostream &out) const;
+
+    S_String Name;
+    S_String Check_Date;
+    int32_t Positive_Limit = 8;
+    int32_t Negative_Limit = -5;
+    int32_t Design_Depth = 0;
+    int32_t Max_Depth = 10;
+    int32_t Min_Depth = 5;
+    int32_t Avg_Depth = 0;
+    int32_t Pass_Points_Num = 0;
+    int32_t Points_Num = 0;
+    int32_t Depths[Max_Points] = {};
+    uint8_t Pass_Flags[Max_Points] = {};
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Depth_element.h"
+#include "S_string.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The one open project (工程): twelve information texts and the owned component list.
+class Depth_Project {
+public:
+    static constexpr int Text_Count = 12;
+
+    Depth_Project();
+    virtual ~Depth_Project();
+
+    Depth_Element *Add_Element();
+    Depth_Element *Get_Element(int index) const;
+    bool Remove_Element(int index);
+    unsigned Element_Count() const { return static_cast<unsigned>(Elements.size()); }
+    void Clear_Elements();
+
+    // Reads a project file into this project: the file's texts replace ours, its
+    // components are appended. True when everything the file announces was read.
+    bool Load_From_File(const std::string &path);
+    // Writes the project file. The old file is replaced only once the new one is
+    // completely written; a failed save leaves it untouched.
+    bool Save_To_File(const std::string &path) const;
+
+    // The twelve texts by their index in the file (0 = Project_Name ... 11 = Check_Basis).
+    S_String &Text(int index);
+    const S_String &Text(int index) const;
+
+    S_String Project_Name;
+    S_String Report_Serial;
+    S_String Agent;
+    S_String Report_Date;
+    S_String Constructor;
+    S_String Check_Date;
+    S_String Designer;
+    S_String Check_Reason;
+    S_String Supervisor;
+    S_String Check_Tool;
+    S_String Executer;
+    S_String Check_Basis;
+
+    std::vector<std::unique_ptr<Depth_Element>> Elements;
+
+private:
+    bool Load_From_Stream(std::istream &in);
+    bool Save_To_Stream(std::ostream &out) const;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+// A text in code page 936 (GBK). It never holds a zero byte: assignment stops at the first one.
+class S_String {
+public:
+    S_String() = default;
+    S_String(const char *text) { Assign(text); }
+    explicit S_String(const std::string &bytes) { Assign(bytes); }
+
+    S_String &operator=(const char *text) { Assign(text); return *this; }
+    S_String &operator=(const std::string &bytes) { Assign(bytes); return *this; }
+
+    const char *c_str() const { return Bytes.c_str(); }
+    const std::string &str() const { return Bytes; }
+    std::size_t Length() const { return Bytes.size(); }
+    bool Empty() const { return Bytes.empty(); }
+
+    // Length-prefixed form of the project file: signed 32-bit little-endian length, then the bytes.
+    bool Load_From_Stream(std::istream &in);
+    bool Save_To_Stream(std::ostream &out) const;
+
+    friend bool operator==(const S_String &a, const S_String &b) { return a.Bytes == b.Bytes; }
+
+private:
+    void Assign(const char *text);
+    void Assign(const std::string &bytes);
+
+    std::string Bytes;
+};
+
+// 4 raw bytes, little-endian; true when the stream is not in a failed state afterwards.
+bool Read_Int32(std::istream &in, int32_t &value);
+bool Write_Int32(std::ostream &out, int32_t value);

@@ -1,0 +1,28 @@
+#pragma once
+
+// The component thickness chart drawn on the main window's paint box Element_View:
+// readings as a polyline with pass/fail crosses, the allowed band, the mean and the cursor.
+
+class QPainter;
+class Depth_Element;
+class Plot2d;
+class S_Coordinate_System;
+class S_Axe2d;
+
+struct Plot_Margins {
+    int Left = 80;  // Plot_Margin_Left
+    int Horz = 110; // Plot_Margin_Horz
+    int Top = 14;   // Plot_Margin_Top
+    int Vert = 56;  // Plot_Margin_Vert
+};
+
+// The chart's step of the main window's construction.
+void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S_Axe2d &axes);
+
+// Element_PanelResize: new bitmap of the paint box's size and the plot area inside it.
+void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, int height);
+
+// Element_ViewPaint. has_current_item false: background and axes only. component is the
+// project's component at Current_Item's position (nullptr when there is none: nothing is drawn).
+void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
+                         bool has_current_item, const Depth_Element *component, int current_point);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+// The one place where texts cross between code page 936 (GBK, the project file and the
+// instrument) and Qt's UTF-16 strings (the windows, the charts, the reports).
+QString Gbk_To_QString(const std::string &gbk);
+QString Gbk_To_QString(const char *gbk);
+
+// Characters code page 936 cannot hold make the conversion fail: ok is set to false
+// and the result is empty, so nothing is ever silently turned into "?".
+std::string QString_To_Gbk(const QString &text, bool *ok = nullptr);
+
+// True when every character of text can be stored in code page 936.
+bool Gbk_Can_Encode(const QString &text);

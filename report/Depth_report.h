@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Depth_Project;
+class QPrinter;
+
+// The main window's report: the engine with its template, the field handles and the
+// feeding counters. One per window, bound to the window's project.
+class Depth_Report {
+public:
+    explicit Depth_Report(Depth_Project &project);
+    ~Depth_Report();
+
+    // At window construction: loads the template (Application_Dir + "/Report/Depth_Report.grf")
+    // and looks up the field handles. False when it is missing or malformed.
+    bool Load_Template(const std::string &path);
+    bool Template_Loaded() const;
+    const std::string &Template_Path() const;
+
+    // Print_ActExecute / Print_Preview_ActExecute after the printer was chosen: resets the
+    // counters, runs the engine's events over the project and paints every page on printer.
+    // False (nothing printed) when no template is loaded.
+    bool Print(QPrinter &printer);
+
+    // The same report written to a PDF file. False with a reason in error on failure.
+    bool Export_Pdf(const QString &file_name, QString *error = nullptr);
+
+    // Feeding counters; Show_Element sets both to 0, the grid's cell drawing reads the element one.
+    int32_t Report_Point_Index = 0;
+    int32_t Report_Element_Index = 0;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> D;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateEdit>
+
+#include <string>
+
+// Date edit of the component panel and of the project information dialog: drop-down
+// calendar, year/month/day. It can also show that a stored date text does not read as a
+// date; such a text is given back unchanged until the user picks a date.
+class S_Date_Edit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit S_Date_Edit(QWidget *parent = nullptr);
+
+    // Shows the stored text read as a short date. False (and the edit shows that there is no
+    // readable date) when it does not read; no dateChanged is emitted for an unreadable text.
+    bool Set_Date_Text(const std::string &text);
+    // The date in the program's short date format, or the unreadable text given last when the
+    // user has not picked a date since.
+    std::string Date_Text() const;
+    bool Has_Readable_Date() const;
+};
