@@ -1,0 +1,64 @@
+#include "S_string.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+// Texts are read in chunks so that a corrupt length never allocates more than the file holds.
+constexpr int32_t Read_Chunk = 64 * 1024;
+
+}
+
+void S_String::Assign(const char *text)
+{
+    Bytes.assign(text ? text : "");
+}
+
+void S_String::Assign(const std::string &bytes)
+{
+    Bytes.assign(bytes, 0, bytes.find('\0'));
+}
+
+bool S_String::Load_From_Stream(std::istream &in)
+{
+    int32_t length = 0;
+    if (!Read_Int32(in, length) || length < 0)
+        return false;
+    std::string buffer;
+    for (int32_t done = 0; done < length;) {
+        const int32_t piece = std::min(Read_Chunk, length - done);
+        buffer.resize(static_cast<std::size_t>(done + piece));
+        if (!in.read(buffer.data() + done, piece))
+            return false;
+        done += piece;
+    }
+    Assign(buffer);
+    return true;
+}
+
+bool S_String::Save_To_Stream(std::ostream &out) const
+{
+    if (!Write_Int32(out, static_cast<int32_t>(Bytes.size())))
+        return false;
+    return static_cast<bool>(out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size())));
+}
+
+bool Read_Int32(std::istream &in, int32_t &value)
+{
+    unsigned char bytes[4];
+    if (!in.read(reinterpret_cast<char *>(bytes), 4))
+        return false;
+    value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    return true;
+}
+
+bool Write_Int32(std::ostream &out, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF),
+                           static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 24 & 0xFF)};
+    return static_cast<bool>(out.write(bytes, 4));
+}
