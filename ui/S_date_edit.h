@@ -19,4 +19,19 @@ public:
     // user has not picked a date since.
     std::string Date_Text() const;
     bool Has_Readable_Date() const;
+
+    // What the edit shows while it holds no readable date.
+    static const QString No_Date_Text;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The edit's lowest date stands for "no readable date"; no real date gets near it.
+    static const QDate No_Date;
+
+    std::string Unreadable_Text;
 };
