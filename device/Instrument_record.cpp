@@ -1,0 +1,80 @@
+#include "Instrument_record.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int Name_Offset = 0;
+constexpr int Name_Size = 10;
+constexpr int Date_Offset = 10;
+constexpr int Design_Offset = 12;
+constexpr int Count_Offset = 14;
+constexpr int Mean_Offset = 16;
+constexpr int Ratio_Offset = 20;
+constexpr int Depths_Offset = 56;
+
+// The instrument carries no limits; these are the program's defaults.
+constexpr int32_t Default_Positive_Limit = 8;
+constexpr int32_t Default_Negative_Limit = -5;
+
+uint16_t Read_U16(const Instrument_Record &record, int offset)
+{
+    return static_cast<uint16_t>(record[offset] | record[offset + 1] << 8);
+}
+
+float Read_Float(const Instrument_Record &record, int offset)
+{
+    const uint32_t bits = static_cast<uint32_t>(record[offset]) | static_cast<uint32_t>(record[offset + 1]) << 8 |
+                          static_cast<uint32_t>(record[offset + 2]) << 16 | static_cast<uint32_t>(record[offset + 3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string Decode_Name(const Instrument_Record &record)
+{
+    const auto *begin = reinterpret_cast<const char *>(record.data() + Name_Offset);
+    const void *end = std::memchr(begin, 0, Name_Size);
+    return std::string(begin, end ? static_cast<const char *>(end) - begin : Name_Size);
+}
+
+std::string Decode_Date(uint16_t packed)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%d-%d", packed / 512 + 1980, packed >> 5 & 15, packed & 31);
+    return text;
+}
+
+// Readings × pass ratio, rounded halves up; a ratio outside 0..1 (or not a number) cannot
+// give a count outside 0..readings.
+int32_t Pass_Count(int32_t points, float ratio)
+{
+    const double count = points * static_cast<double>(ratio) + 0.5;
+    if (!(count >= 0))
+        return 0;
+    if (count >= points)
+        return points;
+    return static_cast<int32_t>(count);
+}
+
+} // namespace
+
+Depth_Element Decode_Record(const Instrument_Record &record)
+{
+    Depth_Element element;
+    element.Name = Decode_Name(record);
+    element.Check_Date = Decode_Date(Read_U16(record, Date_Offset));
+    element.Design_Depth = Read_U16(record, Design_Offset);
+    const uint16_t count = Read_U16(record, Count_Offset);
+    element.Points_Num = count < Max_Points ? count : Max_Points;
+    element.Avg_Depth = Read_U16(record, Mean_Offset);
+    element.Pass_Points_Num = Pass_Count(element.Points_Num, Read_Float(record, Ratio_Offset));
+    element.Positive_Limit = Default_Positive_Limit;
+    element.Negative_Limit = Default_Negative_Limit;
+    for (int32_t i = 0; i < element.Points_Num; ++i)
+        element.Depths[i] = Read_U16(record, Depths_Offset + 2 * i);
+    element.Compute_Statistics();
+    return element;
+}
