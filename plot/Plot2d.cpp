@@ -1,0 +1,113 @@
+#include "Plot2d.h"
+
+#include "S_coordinate_system.h"
+
+namespace {
+
+// Sizes that truncate to a positive int; anything else (NaN included) makes no bitmap.
+bool Is_Bitmap_Extent(float extent)
+{
+    return extent >= 1.0f && extent < 2147483648.0f;
+}
+
+} // namespace
+
+Plot2d::~Plot2d()
+{
+    Release_Image();
+}
+
+void Plot2d::Add_Object(S_Plot_Object *object)
+{
+    if (!object)
+        return;
+    Objects.Append(object);
+    if (Coordinate_System)
+        object->Set_Coordinate_System(Coordinate_System);
+}
+
+void Plot2d::Set_Coordinate_System(S_Coordinate_System *coordinate_system)
+{
+    Coordinate_System = coordinate_system;
+    for (S_Plot_Object *object : Objects)
+        if (object)
+            object->Set_Coordinate_System(coordinate_system);
+}
+
+void Plot2d::Set_Device_Rect(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (Coordinate_System)
+        Coordinate_System->Set_Device_Rect(x, y, width, height);
+}
+
+void Plot2d::Set_World_Rect(float x, float y, float width, float height)
+{
+    if (Coordinate_System)
+        Coordinate_System->Set_World_Rect(x, y, width, height);
+}
+
+void Plot2d::Resize(float width, float height)
+{
+    Release_Image();
+    if (!Is_Bitmap_Extent(width) || !Is_Bitmap_Extent(height))
+        return;
+    auto image = std::make_unique<QImage>(static_cast<int>(width), static_cast<int>(height),
+                                          QImage::Format_ARGB32_Premultiplied);
+    if (image->isNull()) // too large for the platform
+        return;
+    Image = std::move(image);
+    Image_Graphics = std::make_unique<QPainter>(Image.get());
+}
+
+void Plot2d::Release_Image()
+{
+    Image_Graphics.reset();
+    Image.reset();
+}
+
+void Plot2d::Draw(QPainter &target)
+{
+    if (!Image || !Image_Graphics)
+        return;
+    Clear();
+    for (S_Plot_Object *object : Objects) {
+        if (!object || !object->Is_Visible())
+            continue;
+        Image_Graphics->save(); // one object's pens and transform never leak into the next
+        object->Draw(*Image_Graphics);
+        Image_Graphics->restore();
+    }
+    Copy_To(target);
+}
+
+QPainter *Plot2d::Begin_Overlay(QPainter &target)
+{
+    Target_Graphics = &target;
+    return Image_Graphics.get();
+}
+
+void Plot2d::Flush()
+{
+    // The target belongs to one paint; forgetting it here means a later Flush cannot reach a
+    // surface that no longer exists.
+    QPainter *target = Target_Graphics;
+    Target_Graphics = nullptr;
+    if (target && Image)
+        Copy_To(*target);
+}
+
+void Plot2d::Clear()
+{
+    QPainter &surface = *Image_Graphics;
+    surface.save();
+    surface.resetTransform();
+    surface.setClipping(false);
+    surface.setCompositionMode(QPainter::CompositionMode_Source);
+    surface.fillRect(Image->rect(), QColor::fromRgba(Back_Color));
+    surface.restore();
+}
+
+void Plot2d::Copy_To(QPainter &target) const
+{
+    target.drawImage(QPointF(0.0, 0.0), *Image, QRectF(0.0, 0.0, Image->width(), Image->height()));
+}

@@ -1,0 +1,39 @@
+#include "S_plot_font.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float Max_Em_Pixels = 4096.0f;
+
+} // namespace
+
+QStringList Plot_Font_Families(const QString &family)
+{
+    if (QFontDatabase::hasFamily(family))
+        return {family};
+    QFont sans(QStringLiteral("sans-serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    QStringList families{QFontInfo(sans).family()};
+    const QString chinese = QRawFont::fromFont(sans, QFontDatabase::SimplifiedChinese).familyName();
+    if (!chinese.isEmpty() && !families.contains(chinese))
+        families.append(chinese);
+    return families;
+}
+
+QFont Make_Plot_Font(const QStringList &families, float em_pixels)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(QFont::SansSerif);
+    const float size = em_pixels >= 1.0f ? std::min(em_pixels, Max_Em_Pixels) : 1.0f; // NaN gives 1
+    font.setPixelSize(static_cast<int>(std::lround(size)));
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    return font;
+}

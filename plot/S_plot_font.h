@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// Families a plot text is drawn with. A family the platform does not have falls back to the
+// generic sans-serif family, followed by the family the platform uses for Chinese with it, so
+// that the Chinese titles never come out as empty boxes.
+QStringList Plot_Font_Families(const QString &family);
+
+// A regular font of the given em size in pixels (rounded to whole pixels, 1 to 4096).
+QFont Make_Plot_Font(const QStringList &families, float em_pixels);
