@@ -28,14 +28,21 @@ void Encode_Int32(int32_t value, unsigned char *bytes)
 
 Depth_Element::Depth_Element() : Name(Default_Name), Check_Date(Today_Short_Date().c_str()) {}
 
+// Points_Num is a public field; the arrays never hold more than Max_Points readings.
+int32_t Depth_Element::Readings_In_Use() const
+{
+    return Points_Num < 0 ? 0 : (Points_Num > Max_Points ? Max_Points : Points_Num);
+}
+
 void Depth_Element::Compute_Statistics()
 {
-    if (Points_Num <= 0)
+    const int32_t count = Readings_In_Use();
+    if (count == 0)
         return;
     Max_Depth = Min_Depth = Depths[0];
     Pass_Points_Num = 0;
     int64_t sum = 0; // typed readings may be large enough to overflow 32 bits
-    for (int32_t i = 0; i < Points_Num; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const int32_t depth = Depths[i];
         if (depth > Max_Depth)
             Max_Depth = depth;
@@ -47,7 +54,7 @@ void Depth_Element::Compute_Statistics()
         Pass_Flags[i] = pass ? 1 : 0;
         Pass_Points_Num += pass ? 1 : 0;
     }
-    Avg_Depth = static_cast<int32_t>(sum / Points_Num);
+    Avg_Depth = static_cast<int32_t>(sum / count);
 }
 
 bool Depth_Element::Load_From_Stream(std::istream &in)
@@ -82,9 +89,10 @@ bool Depth_Element::Save_To_Stream(std::ostream &out) const
 {
     if (!Name.Save_To_Stream(out) || !Check_Date.Save_To_Stream(out))
         return false;
+    // The stored count always matches the readings that follow it.
+    const int32_t count = Readings_In_Use();
     const int32_t numbers[] = {Design_Depth,   Max_Depth, Min_Depth,       Positive_Limit,
-                               Negative_Limit, Avg_Depth, Pass_Points_Num, Points_Num};
-    const int32_t count = Points_Num < 0 ? 0 : (Points_Num > Max_Points ? Max_Points : Points_Num);
+                               Negative_Limit, Avg_Depth, Pass_Points_Num, count};
     unsigned char bytes[4 * (8 + Max_Points)];
     int n = 0;
     for (int32_t number : numbers)

@@ -33,4 +33,7 @@ public:
     int32_t Points_Num = 0;
     int32_t Depths[Max_Points] = {};
     uint8_t Pass_Flags[Max_Points] = {};
+
+private:
+    int32_t Readings_In_Use() const;
 };

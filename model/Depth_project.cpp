@@ -3,13 +3,17 @@
 #include "Short_date.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,21 +26,50 @@ namespace {
 constexpr const char *Default_Project_Name = "\xD0\xC2\xB9\xA4\xB3\xCC"; // 新工程 in code page 936
 constexpr std::size_t Stream_Buffer_Size = 64 * 1024;
 
-// A name beside the target that no other save of this process is using.
-std::string Temporary_Name(const std::string &target)
+#ifdef _WIN32
+int Create_Exclusive(const std::string &name)
+{
+    return ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int Close_File(int fd) { return ::_close(fd); }
+long Process_Id() { return static_cast<long>(::_getpid()); }
+#else
+int Create_Exclusive(const std::string &name)
+{
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+int Close_File(int fd) { return ::close(fd); }
+long Process_Id() { return static_cast<long>(::getpid()); }
+#endif
+
+// Creates an empty file in the target's folder under a name that nothing else uses, so that
+// the rename stays within one file system. Empty when the folder takes no new file.
+std::string Create_Temporary(const std::string &target)
 {
     static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
-    const long pid = 0;
-#else
-    const long pid = static_cast<long>(getpid());
-#endif
-    for (;;) {
-        std::string name = target + ".~" + std::to_string(pid) + "-" + std::to_string(counter++) + ".tmp";
-        std::error_code error;
-        if (!fs::exists(fs::path(name), error))
+    const fs::path folder = fs::path(target).parent_path();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string leaf = ".tk360r-" + std::to_string(Process_Id()) + "-" + std::to_string(counter++) + ".tmp";
+        const std::string name = (folder / leaf).string();
+        const int fd = Create_Exclusive(name);
+        if (fd >= 0) {
+            Close_File(fd);
             return name;
+        }
+        if (errno != EEXIST)
+            return {};
     }
+    return {};
+}
+
+// A file the user may not write to is not replaced behind their back.
+bool May_Replace(const std::string &target)
+{
+#ifdef _WIN32
+    return ::_access(target.c_str(), 2) == 0 || errno == ENOENT;
+#else
+    return ::access(target.c_str(), W_OK) == 0 || errno == ENOENT;
+#endif
 }
 
 // Pushes the written bytes to the disk before the new file replaces the old one.
@@ -46,11 +79,27 @@ bool Sync_To_Disk(const std::string &name)
     (void)name;
     return true;
 #else
-    const int fd = ::open(name.c_str(), O_RDONLY);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
+#endif
+}
+
+// Makes the rename itself durable. Some file systems refuse to sync a folder; the new file
+// is in place either way, so the result is not examined.
+void Sync_Folder(const std::string &target)
+{
+#ifndef _WIN32
+    const fs::path folder = fs::path(target).parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+#else
+    (void)target;
 #endif
 }
 
@@ -62,6 +111,23 @@ std::string Resolve_Target(const std::string &path)
         return path;
     const fs::path resolved = fs::canonical(fs::path(path), error);
     return error ? path : resolved.string();
+}
+
+// Devices, pipes and the like are written in place: there is no file to keep safe.
+bool Is_Special_File(const std::string &target)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(target), error);
+    return !error && fs::exists(status) && !fs::is_regular_file(status);
+}
+
+// The replacement keeps the permissions of the file it replaces.
+void Keep_Permissions(const std::string &target, const std::string &temporary)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(target), error);
+    if (!error && fs::exists(status))
+        fs::permissions(fs::path(temporary), status.permissions(), error);
 }
 
 } // namespace
@@ -150,8 +216,8 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
 bool Depth_Project::Load_From_File(const std::string &path)
 {
     try {
+        std::string buffer(Stream_Buffer_Size, '\0'); // outlives the stream that uses it
         std::ifstream in;
-        std::string buffer(Stream_Buffer_Size, '\0');
         in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         in.open(path, std::ios::in | std::ios::binary);
         if (!in.is_open())
@@ -162,38 +228,45 @@ bool Depth_Project::Load_From_File(const std::string &path)
     }
 }
 
+bool Depth_Project::Write_File(const std::string &path) const
+{
+    std::string buffer(Stream_Buffer_Size, '\0'); // outlives the stream that uses it
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return false;
+    const bool written = Save_To_Stream(out) && out.flush();
+    out.close();
+    return written && !out.fail();
+}
+
 bool Depth_Project::Save_To_File(const std::string &path) const
 {
     std::string temporary;
     try {
         const std::string target = Resolve_Target(path);
-        temporary = Temporary_Name(target);
-        bool written = false;
-        {
-            std::ofstream out;
-            std::string buffer(Stream_Buffer_Size, '\0');
-            out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            out.open(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-            if (!out.is_open())
-                return false;
-            written = Save_To_Stream(out) && out.flush();
-            out.close();
-            written = written && !out.fail();
-        }
-        std::error_code error;
-        if (written && fs::exists(fs::path(target), error))
-            fs::permissions(fs::path(temporary), fs::status(fs::path(target)).permissions(), error);
-        if (written && Sync_To_Disk(temporary)) {
+        if (!May_Replace(target))
+            return false;
+        if (Is_Special_File(target))
+            return Write_File(target);
+        temporary = Create_Temporary(target);
+        if (temporary.empty())
+            return false;
+        if (Write_File(temporary) && Sync_To_Disk(temporary)) {
+            Keep_Permissions(target, temporary);
+            std::error_code error;
             fs::rename(fs::path(temporary), fs::path(target), error);
-            if (!error)
+            if (!error) {
+                Sync_Folder(target);
                 return true;
+            }
         }
-        fs::remove(fs::path(temporary), error);
-        return false;
     } catch (...) {
-        std::error_code error;
-        if (!temporary.empty())
-            fs::remove(fs::path(temporary), error);
-        return false;
+        // an exception is a failed save like any other: the temporary file goes
     }
+    std::error_code error;
+    if (!temporary.empty())
+        fs::remove(fs::path(temporary), error);
+    return false;
 }

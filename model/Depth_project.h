@@ -25,8 +25,9 @@ public:
     // Reads a project file into this project: the file's texts replace ours, its
     // components are appended. True when everything the file announces was read.
     bool Load_From_File(const std::string &path);
-    // Writes the project file. The old file is replaced only once the new one is
-    // completely written; a failed save leaves it untouched.
+    // Writes the project file. The new file is written beside the old one and replaces it
+    // only once it is completely written and on the disk; a failed save leaves the old file
+    // untouched and no temporary file behind. A file the user may not write is not replaced.
     bool Save_To_File(const std::string &path) const;
 
     // The twelve texts by their index in the file (0 = Project_Name ... 11 = Check_Basis).
@@ -51,4 +52,5 @@ public:
 private:
     bool Load_From_Stream(std::istream &in);
     bool Save_To_Stream(std::ostream &out) const;
+    bool Write_File(const std::string &path) const;
 };

@@ -40,6 +40,8 @@ bool S_String::Load_From_Stream(std::istream &in)
 
 bool S_String::Save_To_Stream(std::ostream &out) const
 {
+    if (Bytes.size() > static_cast<std::size_t>(INT32_MAX)) // the length field could not hold it
+        return false;
     if (!Write_Int32(out, static_cast<int32_t>(Bytes.size())))
         return false;
     return static_cast<bool>(out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size())));

@@ -1,0 +1,100 @@
+// The application folders and the diagnostic trace.
+#include "Depth_config.h"
+#include "Model_test_support.h"
+#include "S_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Model_Depth_Config, Is_One_Instance)
+{
+    EXPECT_EQ(&Depth_Config::Get_Instance(), &Depth_Config::Get_Instance());
+}
+
+TEST(Model_Depth_Config, Folders_Derive_From_The_Given_Folder_And_Setting_Is_Created)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    Depth_Config &config = Depth_Config::Get_Instance();
+    config.Set_Application_Dir(folder);
+    EXPECT_EQ(config.Get_Application_Dir(), folder);
+    EXPECT_EQ(config.Get_Setting_Dir(), folder + "/Setting");
+    EXPECT_EQ(config.Get_Config_File(), folder + "/Setting/Config.ini");
+    EXPECT_TRUE(fs::is_directory(folder + "/Setting"));
+    EXPECT_TRUE(fs::is_empty(folder + "/Setting")); // no Config.ini is ever written
+}
+
+TEST(Model_Depth_Config, Working_Directory_Becomes_The_Application_Folder)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    Depth_Config::Get_Instance().Set_Application_Dir(fs::current_path().string());
+    fs::current_path(before);
+    EXPECT_EQ(fs::path(Depth_Config::Get_Instance().Get_Application_Dir()), fs::path(folder));
+    EXPECT_TRUE(fs::is_directory(folder + "/Setting"));
+}
+
+TEST(Model_Depth_Config, Existing_Setting_Folder_Is_Left_Alone)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    fs::create_directory(folder + "/Setting");
+    model_test::Write_File(folder + "/Setting/keep.txt", "kept");
+    Depth_Config::Get_Instance().Set_Application_Dir(folder);
+    EXPECT_EQ(model_test::Read_File(folder + "/Setting/keep.txt"), "kept");
+    EXPECT_EQ(model_test::Folder_Entries(folder + "/Setting"), std::vector<std::string>{"keep.txt"});
+}
+
+TEST(Model_Depth_Config, Folder_That_Cannot_Be_Created_Is_Ignored)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    const std::string missing = folder + "/missing/deeper"; // only one level is ever created
+    Depth_Config::Get_Instance().Set_Application_Dir(missing);
+    EXPECT_EQ(Depth_Config::Get_Instance().Get_Setting_Dir(), missing + "/Setting");
+    EXPECT_FALSE(fs::exists(folder + "/missing"));
+
+    model_test::Write_File(folder + "/plain-file", "x"); // a file where the folder would be
+    Depth_Config::Get_Instance().Set_Application_Dir(folder + "/plain-file");
+    EXPECT_TRUE(fs::is_regular_file(folder + "/plain-file"));
+}
+
+// What Trace_Message writes to standard error during one call.
+std::string Traced(const std::function<void()> &trace)
+{
+    const std::string path = model_test::Fresh_Folder() + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    trace();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    return model_test::Read_File(path);
+}
+
+TEST(Model_Trace, Formats_Like_Printf_Without_Adding_A_Newline)
+{
+    EXPECT_EQ(Traced([] { Trace_Message("min_limit=%d", -5); }), "min_limit=-5");
+    EXPECT_EQ(Traced([] { Trace_Message("gid = %d, id = %d\n", 3, 4); }), "gid = 3, id = 4\n");
+}
+
+TEST(Model_Trace, Long_Output_Is_Cut_At_2047_Characters)
+{
+    const std::string long_text(5000, 'q');
+    const std::string traced = Traced([&] { Trace_Message("%s", long_text.c_str()); });
+    EXPECT_EQ(traced, std::string(2047, 'q'));
+    EXPECT_EQ(Traced([] { Trace_Message("%s", std::string(2047, 'r').c_str()); }), std::string(2047, 'r'));
+}
+
+} // namespace

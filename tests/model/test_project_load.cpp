@@ -1,0 +1,260 @@
+// Loading files that are short, damaged or larger than they claim: what stays, what fails,
+// and that a damaged length or count never makes the loader allocate what the file announces.
+#include "Depth_project.h"
+#include "Model_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+// Largest single allocation while a scope watches; every allocation of the program passes here.
+std::atomic<bool> Watching{false};
+std::atomic<std::size_t> Largest_Allocation{0};
+
+void *Allocate(std::size_t size)
+{
+    if (Watching && size > Largest_Allocation)
+        Largest_Allocation = size;
+    if (void *memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void *operator new(std::size_t size) { return Allocate(size); }
+void *operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void *memory) noexcept { std::free(memory); }
+void operator delete[](void *memory) noexcept { std::free(memory); }
+void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void *memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+using model_test::File_Bytes;
+
+constexpr std::size_t Allocation_Bound = 1024 * 1024; // far below what the damaged files announce
+
+struct Loaded {
+    bool Result = false;
+    std::size_t Largest_Allocation = 0;
+};
+
+// Loads bytes from a file into project, watching the allocations it makes.
+Loaded Load(Depth_Project &project, const std::string &bytes)
+{
+    const std::string path = model_test::Fresh_Folder() + "/load.prj";
+    model_test::Write_File(path, bytes);
+    Largest_Allocation = 0;
+    Watching = true;
+    const bool result = project.Load_From_File(path);
+    Watching = false;
+    return {result, Largest_Allocation};
+}
+
+File_Bytes Named_Texts()
+{
+    return File_Bytes().Project_Texts({"P", "R", "A", "2013-4-9", "C", "2013-4-10", "D", "W", "S", "T", "E", "B"});
+}
+
+void Expect_Texts_Of_File(const Depth_Project &project)
+{
+    EXPECT_EQ(project.Project_Name.str(), "P");
+    EXPECT_EQ(project.Report_Date.str(), "2013-4-9");
+    EXPECT_EQ(project.Check_Date.str(), "2013-4-10");
+    EXPECT_EQ(project.Check_Basis.str(), "B");
+}
+
+File_Bytes Two_Records(File_Bytes bytes)
+{
+    bytes.Record("one", "2011-5-6", 100, {0, 0, 8, -5, 0, 0}, {100, 101})
+        .Record("two", "2011-5-7", 50, {0, 0, 2, -3, 0, 0}, {49});
+    return bytes;
+}
+
+TEST(Model_Project_Load, Missing_File_Fails_And_Changes_Nothing)
+{
+    Depth_Project project;
+    project.Project_Name = "kept";
+    EXPECT_FALSE(project.Load_From_File(model_test::Fresh_Folder() + "/absent.prj"));
+    EXPECT_EQ(project.Project_Name.str(), "kept");
+    EXPECT_EQ(project.Element_Count(), 0u);
+}
+
+TEST(Model_Project_Load, Empty_File_Fails_And_Changes_Nothing)
+{
+    Depth_Project project;
+    project.Project_Name = "kept";
+    EXPECT_FALSE(Load(project, "").Result);
+    EXPECT_EQ(project.Project_Name.str(), "kept");
+    EXPECT_EQ(project.Element_Count(), 0u);
+}
+
+TEST(Model_Project_Load, Count_Zero_Replaces_All_Texts_And_Adds_Nothing)
+{
+    Depth_Project project;
+    EXPECT_TRUE(Load(project, Named_Texts().Int32(0).str()).Result);
+    Expect_Texts_Of_File(project);
+    EXPECT_EQ(project.Report_Serial.str(), "R");
+    EXPECT_EQ(project.Element_Count(), 0u);
+}
+
+TEST(Model_Project_Load, File_Ending_After_The_Texts_Replaces_Them_And_Fails)
+{
+    Depth_Project project;
+    EXPECT_FALSE(Load(project, Named_Texts().str()).Result);
+    Expect_Texts_Of_File(project);
+    EXPECT_EQ(project.Element_Count(), 0u);
+}
+
+TEST(Model_Project_Load, File_Ending_Inside_The_Texts_Keeps_Those_Not_Reached)
+{
+    Depth_Project project;
+    project.Check_Basis = "old basis";
+    EXPECT_FALSE(Load(project, File_Bytes().Text("P").Text("R").Int32(10).Raw("abc").str()).Result);
+    EXPECT_EQ(project.Project_Name.str(), "P");
+    EXPECT_EQ(project.Report_Serial.str(), "R");
+    EXPECT_EQ(project.Agent.str(), "");
+    EXPECT_EQ(project.Check_Basis.str(), "old basis");
+}
+
+TEST(Model_Project_Load, Count_Larger_Than_The_Records_Adds_One_Default_Component_And_Fails)
+{
+    Depth_Project project;
+    EXPECT_FALSE(Load(project, Two_Records(Named_Texts().Int32(3)).str()).Result);
+    ASSERT_EQ(project.Element_Count(), 3u);
+    EXPECT_EQ(project.Get_Element(1)->Name.str(), "two");
+    const Depth_Element fresh;
+    const Depth_Element &failed = *project.Get_Element(2);
+    EXPECT_EQ(failed.Name, fresh.Name);
+    EXPECT_EQ(failed.Max_Depth, 10);
+    EXPECT_EQ(failed.Min_Depth, 5);
+    EXPECT_EQ(failed.Points_Num, 0);
+}
+
+TEST(Model_Project_Load, Count_Smaller_Than_The_Records_Reads_That_Many)
+{
+    Depth_Project project;
+    EXPECT_TRUE(Load(project, Two_Records(Named_Texts().Int32(1)).str()).Result);
+    ASSERT_EQ(project.Element_Count(), 1u);
+    EXPECT_EQ(project.Get_Element(0)->Name.str(), "one");
+}
+
+TEST(Model_Project_Load, Components_Are_Appended_To_Those_Already_There)
+{
+    Depth_Project project;
+    for (const char *name : {"a", "b", "c"})
+        project.Add_Element()->Name = name;
+    EXPECT_TRUE(Load(project, Two_Records(Named_Texts().Int32(2)).str()).Result);
+    ASSERT_EQ(project.Element_Count(), 5u);
+    const char *names[] = {"a", "b", "c", "one", "two"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(project.Get_Element(i)->Name.str(), names[i]);
+    Expect_Texts_Of_File(project);
+}
+
+TEST(Model_Project_Load, File_Ending_Inside_The_Readings_Keeps_Those_Read)
+{
+    const std::string file =
+        Named_Texts().Int32(1).Record("cut", "2011-5-6", 100, {77, 66, 8, -5, 55, 44}, {101, 102, 103}).str();
+    Depth_Project project;
+    EXPECT_FALSE(Load(project, file.substr(0, file.size() - 6)).Result); // the last reading cut in half
+    ASSERT_EQ(project.Element_Count(), 1u);
+    const Depth_Element &element = *project.Get_Element(0);
+    EXPECT_EQ(element.Points_Num, 3);
+    EXPECT_EQ(element.Depths[0], 101);
+    EXPECT_EQ(element.Depths[1], 0);
+    EXPECT_EQ(element.Max_Depth, 77); // not recomputed
+    EXPECT_EQ(element.Pass_Points_Num, 44);
+}
+
+// A stored reading count that our writer never produces fails the record.
+class Model_Reading_Count : public testing::TestWithParam<int32_t> {};
+
+TEST_P(Model_Reading_Count, Outside_Zero_To_Hundred_Fails_The_Load)
+{
+    File_Bytes file = Named_Texts().Int32(1).Text("bad").Text("2011-5-6");
+    file.Int32(100).Int32(1).Int32(2).Int32(8).Int32(-5).Int32(3).Int32(4).Int32(GetParam());
+    for (int i = 0; i < 120; ++i)
+        file.Int32(100);
+    Depth_Project project;
+    const Loaded loaded = Load(project, file.str());
+    EXPECT_FALSE(loaded.Result);
+    ASSERT_EQ(project.Element_Count(), 1u);
+    EXPECT_GE(project.Get_Element(0)->Points_Num, 0);
+    EXPECT_LE(project.Get_Element(0)->Points_Num, Max_Points);
+    EXPECT_LT(loaded.Largest_Allocation, Allocation_Bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Model_Reading_Count, testing::Values(-1, 101, 120, INT32_MAX, INT32_MIN));
+
+TEST(Model_Project_Load, Reading_Counts_Zero_And_Hundred_Load)
+{
+    std::vector<int32_t> hundred(Max_Points, 7);
+    Depth_Project project;
+    EXPECT_TRUE(Load(project, Named_Texts()
+                                  .Int32(2)
+                                  .Record("none", "d", 0, {0, 0, 8, -5, 0, 0}, {})
+                                  .Record("full", "d", 7, {0, 0, 8, -5, 0, 0}, hundred)
+                                  .str())
+                    .Result);
+    ASSERT_EQ(project.Element_Count(), 2u);
+    EXPECT_EQ(project.Get_Element(1)->Points_Num, Max_Points);
+    EXPECT_EQ(project.Get_Element(1)->Pass_Points_Num, Max_Points);
+}
+
+// A text length that is negative or runs past the end of the file.
+struct Damaged_Length {
+    const char *Label;
+    int32_t Length;
+};
+
+void PrintTo(const Damaged_Length &c, std::ostream *out)
+{
+    *out << c.Label;
+}
+
+class Model_Text_Length : public testing::TestWithParam<Damaged_Length> {};
+
+TEST_P(Model_Text_Length, Fails_With_The_Text_Unchanged_And_Little_Allocated)
+{
+    Depth_Project project;
+    project.Report_Serial = "old";
+    const Loaded loaded =
+        Load(project, File_Bytes().Text("P").Int32(GetParam().Length).Raw(std::string(300, 'z')).str());
+    EXPECT_FALSE(loaded.Result);
+    EXPECT_EQ(project.Project_Name.str(), "P");
+    EXPECT_EQ(project.Report_Serial.str(), "old");
+    EXPECT_LT(loaded.Largest_Allocation, Allocation_Bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Model_Text_Length,
+                         testing::Values(Damaged_Length{"minus_one", -1}, Damaged_Length{"most_negative", INT32_MIN},
+                                         Damaged_Length{"one_past_the_end", 301},
+                                         Damaged_Length{"largest", INT32_MAX}),
+                         [](const testing::TestParamInfo<Damaged_Length> &info) { return info.param.Label; });
+
+TEST(Model_Project_Load, Huge_Component_Count_Ends_At_The_First_Missing_Record)
+{
+    for (const int32_t count : {INT32_MAX, -1}) { // -1 is 4294967295 as the unsigned count
+        Depth_Project project;
+        const Loaded loaded = Load(project, Two_Records(Named_Texts().Int32(count)).str());
+        EXPECT_FALSE(loaded.Result) << count;
+        EXPECT_EQ(project.Element_Count(), 3u) << count;
+        EXPECT_LT(loaded.Largest_Allocation, Allocation_Bound) << count;
+    }
+}
+
+TEST(Model_Project_Load, Bytes_After_The_Last_Component_Are_Ignored)
+{
+    Depth_Project project;
+    EXPECT_TRUE(Load(project, Two_Records(Named_Texts().Int32(2)).Raw("trailing garbage").str()).Result);
+    EXPECT_EQ(project.Element_Count(), 2u);
+}
+
+} // namespace
