@@ -1,5 +1,6 @@
 #include "S_date_edit.h"
 
+#include "Gui_test_environment.h"
 #include "Short_date.h"
 
 #include <QApplication>
@@ -11,19 +12,8 @@
 
 namespace {
 
-QApplication &Gui()
-{
-    static int argc = 1;
-    static char name[] = "test_date_edit";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class Date_Edit_Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Gui(); }
-
     void SetUp() override
     {
         edit.show();
