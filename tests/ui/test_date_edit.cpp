@@ -56,7 +56,7 @@ TEST_F(Date_Edit_Test, ReadableTextRaisesDateChangedLikeAnyNewDate)
 
 TEST_F(Date_Edit_Test, UnreadableTextShowsNoDateAndIsGivenBackUnchanged)
 {
-    for (const char *stored : {"", "2013-2-30", "13/04/2013", "April 9", "2013-4-9 10:00", "0-1-1"}) {
+    for (const char *stored : {"", "2013-2-30", "13/04/2013", "April 9", "2013-4-9 10:00", "0-1-1", "99-12-31"}) {
         SCOPED_TRACE(stored);
         edit.Set_Date_Text("2013-4-9");
         changes.clear();
