@@ -72,6 +72,7 @@ struct Sim_Bus {
 
 struct State {
     bool Initialised = false;
+    bool Recording = true;
     bool Fail_Find_Busses = false;
     bool Fail_Find_Devices = false;
     std::vector<std::unique_ptr<Sim_Device>> Devices;
@@ -258,7 +259,8 @@ void Check_Transfer(const char *call, int endpoint, int expected_endpoint, int s
 
 int Log_Transfer(int device, bool write, int endpoint, int size, int timeout, int result, Bytes data)
 {
-    The().Log.push_back({device, write, endpoint, size, timeout, result, std::move(data)});
+    if (The().Recording)
+        The().Log.push_back({device, write, endpoint, size, timeout, result, std::move(data)});
     return result;
 }
 
@@ -304,7 +306,8 @@ void Answer(Sim_Device &device, const Bytes &request)
 int Write(Sim_Device &device, const Bytes &data)
 {
     const unsigned number = ++device.Writes;
-    device.Requests.push_back(data);
+    if (The().Recording)
+        device.Requests.push_back(data);
     if (!device.Plugged)
         return Fail_With(ENODEV, "error submitting URB");
     const auto fault = device.Write_Faults.find(number);
@@ -337,12 +340,14 @@ int Read(Sim_Device &device, char *bytes, int size, Bytes &delivered)
         if (*fault != Fault::Short)
             return Fault_Result(*fault);
         const std::size_t half = std::min(remaining, static_cast<std::size_t>(size / 2));
-        delivered.assign(source, source + half);
+        if (The().Recording)
+            delivered.assign(source, source + half);
         std::memcpy(bytes, source, half);
         return static_cast<int>(half);
     }
     const std::size_t count = std::min(remaining, static_cast<std::size_t>(std::max(size, 0)));
-    delivered.assign(source, source + count);
+    if (The().Recording)
+        delivered.assign(source, source + count);
     std::memcpy(bytes, source, count);
     device.Pending_Offset += count;
     if (device.Pending_Record && device.Pending_Offset == device.Pending.size())
@@ -464,6 +469,7 @@ void Unplug_After_Record(unsigned records, int device)
     Get(device).Unplug_Record = records;
 }
 
+void Set_Recording(bool on) { The().Recording = on; }
 const std::vector<Transfer> &Transfers() { return The().Log; }
 std::vector<Bytes> Requests(int device) { return Get(device).Requests; }
 unsigned Read_Count(int device) { return Get(device).Reads; }

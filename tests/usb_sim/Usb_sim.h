@@ -95,7 +95,10 @@ void Make_Record_Unreadable(unsigned record, Fault fault = Fault::Error, int dev
 void Unplug_After_Reads(unsigned reads, int device = 0);
 void Unplug_After_Record(unsigned records, int device = 0);
 
-// What the host did.
+// What the host did. Recording is on after Reset; a benchmark turns it off so that the log
+// does not grow with every transfer (the counts and violations are kept either way).
+void Set_Recording(bool on);
+
 struct Transfer {
     int Device = -1;  // -1 for a transfer on an unknown handle
     bool Write = false;
