@@ -49,6 +49,7 @@ void Usb_Device::Set_Message(const char *format, ...)
 
 bool Usb_Device::Open_Device()
 {
+    Close_Device(); // a second open would otherwise leak the handle and keep the interface claimed
     if (usb_find_busses() < 0) {
         Message = "find usb busses failure!";
         return false;
@@ -115,6 +116,10 @@ bool Usb_Device::Send(const unsigned char *buffer, int length)
         Message = "Send buffer size is out of range.";
         return false;
     }
+    if (!Handle) { // libusb 0.1 would dereference the missing handle
+        Message = "error writing:\ndevice not open\n";
+        return false;
+    }
     const int result = usb_bulk_write(Handle, Write_Endpoint, reinterpret_cast<const char *>(buffer), length, Timeout);
     if (result < 0) {
         Set_Message("error writing:\n%s\n", Library_Error());
@@ -129,6 +134,10 @@ bool Usb_Device::Receive(unsigned char *buffer, int length, int *received)
         *received = 0;
     if (length < 1 || length > Max_Transfer_Size) {
         Message = "Receive buffer size is out of range.";
+        return false;
+    }
+    if (!Handle) {
+        Message = "error reading:\ndevice not open\n";
         return false;
     }
     const int result = usb_bulk_read(Handle, Read_Endpoint, reinterpret_cast<char *>(buffer), length, Timeout);

@@ -96,6 +96,25 @@ TEST_F(Channel, CloseIsHarmlessOnAClosedChannel)
     EXPECT_TRUE(Usb_Sim::Violations().empty());
 }
 
+TEST_F(Channel, ASecondOpenDoesNotLeakTheFirstHandle)
+{
+    Usb_Sim::Add_Instrument(0);
+    ASSERT_TRUE(Device.Open_Device());
+    ASSERT_TRUE(Device.Open_Device());
+    EXPECT_EQ(Usb_Sim::Open_Handles(), 1u);
+    EXPECT_EQ(Usb_Sim::Close_Count(), 1u);
+}
+
+TEST_F(Channel, TransfersOnAClosedChannelFailWithoutTouchingTheLibrary)
+{
+    unsigned char buffer[4] = {};
+    EXPECT_FALSE(Device.Send(Count_Request.data(), 4));
+    EXPECT_EQ(Device.Last_Message(), "error writing:\ndevice not open\n");
+    EXPECT_FALSE(Device.Receive_Block(buffer, 4, Retry_Limit));
+    EXPECT_EQ(Device.Last_Message(), "error reading:\ndevice not open\n");
+    EXPECT_TRUE(Usb_Sim::Transfers().empty());
+}
+
 TEST_F(Channel, EachOpenEnumeratesAfresh)
 {
     EXPECT_FALSE(Device.Open_Device());

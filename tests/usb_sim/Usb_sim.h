@@ -21,7 +21,8 @@
 //     EXPECT_EQ(Usb_Sim::Open_Handles(), 0u);
 //
 // Record and request ordinals are 1-based ("the fifth record" is 5); device ids are those
-// Add_Device returned (0 for the first device, which every `device` argument defaults to).
+// Add_Device returned (0 for the first device, which every `device` argument defaults to);
+// an id that names no device ends the test program with a message.
 // Everything runs on the calling thread; nothing is locked.
 
 #include <cstdint>
