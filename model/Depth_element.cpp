@@ -2,6 +2,7 @@
 
 #include "Short_date.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -26,7 +27,7 @@ void Encode_Int32(int32_t value, unsigned char *bytes)
 
 } // namespace
 
-Depth_Element::Depth_Element() : Name(Default_Name), Check_Date(Today_Short_Date().c_str()) {}
+Depth_Element::Depth_Element() : Name(Default_Name), Check_Date(Today_Short_Date()) {}
 
 // Points_Num is a public field; the arrays never hold more than Max_Points readings.
 int32_t Depth_Element::Readings_In_Use() const
@@ -39,21 +40,31 @@ void Depth_Element::Compute_Statistics()
     const int32_t count = Readings_In_Use();
     if (count == 0)
         return;
-    Max_Depth = Min_Depth = Depths[0];
-    Pass_Points_Num = 0;
+    // A reading passes when its deviation lies within the limits, that is when the reading lies
+    // within [design + negative limit, design + positive limit]. The bounds are formed in 64 bits
+    // so that no limit overflows, then narrowed to the range a reading can take.
+    const int64_t low = static_cast<int64_t>(Design_Depth) + Negative_Limit;
+    const int64_t high = static_cast<int64_t>(Design_Depth) + Positive_Limit;
+    const bool none_pass = low > high || low > INT32_MAX || high < INT32_MIN;
+    const int32_t lowest = none_pass ? 1 : static_cast<int32_t>(std::max<int64_t>(low, INT32_MIN));
+    const int32_t highest = none_pass ? 0 : static_cast<int32_t>(std::min<int64_t>(high, INT32_MAX));
+
+    int32_t largest = Depths[0];
+    int32_t smallest = Depths[0];
+    int32_t passing = 0;
     int64_t sum = 0; // typed readings may be large enough to overflow 32 bits
     for (int32_t i = 0; i < count; ++i) {
         const int32_t depth = Depths[i];
-        if (depth > Max_Depth)
-            Max_Depth = depth;
-        if (depth < Min_Depth)
-            Min_Depth = depth;
+        largest = std::max(largest, depth);
+        smallest = std::min(smallest, depth);
         sum += depth;
-        const int64_t deviation = static_cast<int64_t>(depth) - Design_Depth;
-        const bool pass = deviation >= Negative_Limit && deviation <= Positive_Limit;
-        Pass_Flags[i] = pass ? 1 : 0;
-        Pass_Points_Num += pass ? 1 : 0;
+        const uint8_t pass = static_cast<uint8_t>((depth >= lowest) & (depth <= highest));
+        Pass_Flags[i] = pass;
+        passing += pass;
     }
+    Max_Depth = largest;
+    Min_Depth = smallest;
+    Pass_Points_Num = passing;
     Avg_Depth = static_cast<int32_t>(sum / count);
 }
 
@@ -61,13 +72,15 @@ bool Depth_Element::Load_From_Stream(std::istream &in)
 {
     if (!Name.Load_From_Stream(in) || !Check_Date.Load_From_Stream(in))
         return false;
-    int32_t *const numbers[] = {&Design_Depth,   &Max_Depth, &Min_Depth,       &Positive_Limit,
-                                &Negative_Limit, &Avg_Depth, &Pass_Points_Num};
-    for (int32_t *number : numbers)
-        if (!Read_Int32(in, *number))
-            return false;
+    // The eight numbers in one read; those read completely before a short read keep their value.
     int32_t count = 0;
-    if (!Read_Int32(in, count))
+    int32_t *const numbers[] = {&Design_Depth,   &Max_Depth,       &Min_Depth, &Positive_Limit,
+                                &Negative_Limit, &Avg_Depth, &Pass_Points_Num, &count};
+    unsigned char stored[4 * 8];
+    const auto complete_numbers = Read_Bytes(in, reinterpret_cast<char *>(stored), sizeof stored) / 4;
+    for (int i = 0; i < complete_numbers; ++i)
+        *numbers[i] = Decode_Int32(stored + 4 * i);
+    if (complete_numbers < 8)
         return false;
     // Our own writer never stores more than Max_Points readings; anything else is a damaged file.
     if (count < 0 || count > Max_Points)
@@ -75,8 +88,7 @@ bool Depth_Element::Load_From_Stream(std::istream &in)
     Points_Num = count;
 
     unsigned char bytes[4 * Max_Points];
-    in.read(reinterpret_cast<char *>(bytes), 4 * count);
-    const auto complete = static_cast<int32_t>(in.gcount() / 4);
+    const auto complete = static_cast<int32_t>(Read_Bytes(in, reinterpret_cast<char *>(bytes), 4 * count) / 4);
     for (int32_t i = 0; i < complete; ++i)
         Depths[i] = Decode_Int32(bytes + 4 * i);
     if (complete < count)

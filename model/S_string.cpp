@@ -30,11 +30,12 @@ bool S_String::Load_From_Stream(std::istream &in)
     for (int32_t done = 0; done < length;) {
         const int32_t piece = std::min(Read_Chunk, length - done);
         buffer.resize(static_cast<std::size_t>(done + piece));
-        if (!in.read(buffer.data() + done, piece))
+        if (Read_Bytes(in, buffer.data() + done, piece) != piece)
             return false;
         done += piece;
     }
-    Assign(buffer);
+    buffer.resize(std::min(buffer.size(), buffer.find('\0'))); // a zero byte ends the text
+    Bytes = std::move(buffer);
     return true;
 }
 
@@ -47,10 +48,24 @@ bool S_String::Save_To_Stream(std::ostream &out) const
     return static_cast<bool>(out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size())));
 }
 
+std::streamsize Read_Bytes(std::istream &in, char *bytes, std::streamsize count)
+{
+    // The stream buffer is used directly: a project file holds millions of small items, and
+    // istream::read costs a sentry for each.
+    if (!in.good() || !in.rdbuf()) {
+        in.setstate(std::ios::failbit);
+        return 0;
+    }
+    const std::streamsize got = count > 0 ? in.rdbuf()->sgetn(bytes, count) : 0;
+    if (got < count)
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+    return got;
+}
+
 bool Read_Int32(std::istream &in, int32_t &value)
 {
     unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char *>(bytes), 4))
+    if (Read_Bytes(in, reinterpret_cast<char *>(bytes), 4) != 4)
         return false;
     value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                                  static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ios>
 #include <iosfwd>
 #include <string>
 
@@ -35,4 +36,7 @@ private:
 
 // 4 raw bytes, little-endian; true when the stream is not in a failed state afterwards.
 bool Read_Int32(std::istream &in, int32_t &value);
+// Reads up to count bytes straight from the stream's buffer; a short read puts the stream in
+// the failed state. The number of bytes read.
+std::streamsize Read_Bytes(std::istream &in, char *bytes, std::streamsize count);
 bool Write_Int32(std::ostream &out, int32_t value);

@@ -173,6 +173,20 @@ TEST(Model_Project_Load, File_Ending_Inside_The_Readings_Keeps_Those_Read)
     EXPECT_EQ(element.Pass_Points_Num, 44);
 }
 
+TEST(Model_Project_Load, File_Ending_Inside_The_Numbers_Keeps_Those_Read)
+{
+    const std::string file = Named_Texts().Int32(1).Text("cut").Text("2011-5-6").Int32(100).Int32(77).Raw("\x01\x02").str();
+    Depth_Project project;
+    EXPECT_FALSE(Load(project, file).Result);
+    ASSERT_EQ(project.Element_Count(), 1u);
+    const Depth_Element &element = *project.Get_Element(0);
+    EXPECT_EQ(element.Name.str(), "cut");
+    EXPECT_EQ(element.Design_Depth, 100);
+    EXPECT_EQ(element.Max_Depth, 77);
+    EXPECT_EQ(element.Min_Depth, 5);
+    EXPECT_EQ(element.Positive_Limit, 8);
+}
+
 // A stored reading count that our writer never produces fails the record.
 class Model_Reading_Count : public testing::TestWithParam<int32_t> {};
 

@@ -1,0 +1,232 @@
+// Save_To_File and Load_From_File of 100,000 components with 100 readings each (about 45 MB),
+// each timed against raw writing and reading of the same bytes in the same iteration, and the
+// memory a load adds against the in-memory size of what it loaded. The ratios are printed as
+// counters: save_ratio and load_ratio (goal at most 3), memory_ratio (goal at most 1.5).
+//
+// The safe save syncs the new file to the disk before it replaces the old one, so the raw write
+// it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
+// without the sync. The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp.
+#include "Depth_project.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Component_Count = 100000;
+using Clock = std::chrono::steady_clock;
+
+std::string Bench_Folder()
+{
+    for (const char *name : {"TK360R_BENCH_DIR", "TMPDIR"})
+        if (const char *value = std::getenv(name); value && *value)
+            return value;
+    return "/tmp";
+}
+
+std::string Bench_Path(const char *leaf)
+{
+    return Bench_Folder() + "/tk360r-bench-" + std::to_string(getpid()) + "-" + leaf;
+}
+
+void Fill_Project(Depth_Project &project)
+{
+    for (int c = 0; c < Component_Count; ++c) {
+        Depth_Element &element = *project.Add_Element();
+        element.Name = ("\xB9\xB9\xBC\xFE" + std::to_string(c + 1)).c_str(); // 构件 and a number
+        element.Check_Date = "2013-4-9";
+        element.Design_Depth = 100;
+        element.Points_Num = Max_Points;
+        for (int i = 0; i < Max_Points; ++i)
+            element.Depths[i] = 90 + (c + i) % 25;
+        element.Compute_Statistics();
+    }
+}
+
+std::string Read_All(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double Seconds_Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Writes the bytes with one system call, optionally syncs them, closes; seconds taken.
+double Raw_Write(const std::string &path, const std::string &bytes, bool sync)
+{
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        (sync && ::fsync(fd) != 0) || ::close(fd) != 0)
+        throw std::runtime_error("raw write failed: " + path);
+    return Seconds_Since(start);
+}
+
+// Reads the whole file into a fresh buffer with one system call; seconds taken.
+double Raw_Read(const std::string &path, std::size_t size)
+{
+    const auto start = Clock::now();
+    std::unique_ptr<char[]> buffer(new char[size]);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::read(fd, buffer.get(), size) != static_cast<ssize_t>(size) || ::close(fd) != 0)
+        throw std::runtime_error("raw read failed: " + path);
+    benchmark::DoNotOptimize(buffer[size - 1]);
+    return Seconds_Since(start);
+}
+
+struct Large_File {
+    Large_File()
+    {
+        Fill_Project(Project);
+        if (!Project.Save_To_File(Path))
+            throw std::runtime_error("cannot write " + Path);
+        Bytes = Read_All(Path);
+    }
+    ~Large_File() { std::remove(Path.c_str()); }
+
+    Depth_Project Project;
+    std::string Path = Bench_Path("project.prj");
+    std::string Bytes;
+};
+
+Large_File &Shared_File()
+{
+    static Large_File file;
+    return file;
+}
+
+void Set_Ratio(benchmark::State &state, const char *name, double model, double raw)
+{
+    state.counters[name] = raw > 0 ? model / raw : 0;
+}
+
+void BM_Save_To_File(benchmark::State &state)
+{
+    Large_File &file = Shared_File();
+    const std::string raw_path = Bench_Path("raw.prj");
+    double model = 0, raw_synced = 0, raw_unsynced = 0;
+    for (auto _ : state) {
+        raw_unsynced += Raw_Write(raw_path, file.Bytes, false);
+        raw_synced += Raw_Write(raw_path, file.Bytes, true);
+        const auto start = Clock::now();
+        if (!file.Project.Save_To_File(file.Path))
+            state.SkipWithError("Save_To_File failed");
+        const double seconds = Seconds_Since(start);
+        model += seconds;
+        state.SetIterationTime(seconds);
+    }
+    std::remove(raw_path.c_str());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(file.Bytes.size()) / 1e6;
+    state.counters["raw_write_ms"] = raw_synced / n * 1e3;
+    state.counters["raw_write_unsynced_ms"] = raw_unsynced / n * 1e3;
+    Set_Ratio(state, "save_ratio", model, raw_synced);
+    Set_Ratio(state, "save_ratio_unsynced", model, raw_unsynced);
+}
+
+void BM_Load_From_File(benchmark::State &state)
+{
+    Large_File &file = Shared_File();
+    double model = 0, raw = 0;
+    for (auto _ : state) {
+        raw += Raw_Read(file.Path, file.Bytes.size());
+        auto project = std::make_unique<Depth_Project>();
+        const auto start = Clock::now();
+        const bool loaded = project->Load_From_File(file.Path);
+        const double seconds = Seconds_Since(start);
+        if (!loaded || project->Element_Count() != Component_Count)
+            state.SkipWithError("Load_From_File failed");
+        model += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_read_ms"] = raw / n * 1e3;
+    Set_Ratio(state, "load_ratio", model, raw);
+}
+
+// One line of /proc/self/status in bytes ("VmHWM:   1234 kB").
+long Status_Bytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size())) * 1024;
+    return -1;
+}
+
+std::size_t In_Memory_Size(const Depth_Project &project)
+{
+    std::size_t size = project.Elements.capacity() * sizeof(project.Elements[0]);
+    for (const auto &element : project.Elements) {
+        size += sizeof(Depth_Element);
+        for (const S_String *text : {&element->Name, &element->Check_Date})
+            if (text->str().capacity() > 15) // longer texts live on the heap
+                size += text->str().capacity() + 1;
+    }
+    return size;
+}
+
+// Run in a process of its own, so that no memory freed earlier is reused by the load:
+// prints the peak resident size the load added and the size of what it loaded.
+int Measure_Load_Memory(const char *path)
+{
+    std::ofstream("/proc/self/clear_refs") << "5"; // peak resident size := current one
+    const long before = Status_Bytes("VmRSS");
+    Depth_Project project;
+    if (!project.Load_From_File(path))
+        return 1;
+    const long peak = Status_Bytes("VmHWM");
+    std::printf("%ld %zu\n", peak - before, In_Memory_Size(project));
+    return 0;
+}
+
+void BM_Load_Memory(benchmark::State &state)
+{
+    Large_File &file = Shared_File();
+    long added = 0;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --measure-load-memory " + file.Path;
+        std::FILE *child = ::popen(command.c_str(), "r");
+        if (!child || std::fscanf(child, "%ld %zu", &added, &size) != 2 || ::pclose(child) != 0)
+            state.SkipWithError("measuring child failed");
+    }
+    state.counters["added_MB"] = static_cast<double>(added) / 1e6;
+    state.counters["components_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["memory_ratio"] = size ? static_cast<double>(added) / static_cast<double>(size) : 0;
+}
+
+BENCHMARK(BM_Save_To_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Load_From_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Load_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--measure-load-memory")
+        return Measure_Load_Memory(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
