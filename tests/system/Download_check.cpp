@@ -1,0 +1,158 @@
+// Checks what the guest reported against the scenario: the outcome, its message and the
+// project file byte for byte. The expected file is made here with the program's own record
+// decoder and project file code from the records the scenario served.
+//
+//   tk360r_download_check SCENARIO CONSOLE_LOG
+//
+// Prints each difference; exit status 0 when there is none.
+
+#include "Depth_project.h"
+#include "Instrument_record.h"
+#include "Instrument_scenario.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Guest_Report {
+    std::string Outcome; // "status=... announced=... added=... skipped=..."
+    std::string Message;
+    std::string Project;
+    bool Ended = false;
+    std::vector<std::string> Errors;
+};
+
+std::string From_Hex(const std::string &hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+Guest_Report Read_Report(const std::string &path)
+{
+    Guest_Report report;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        const size_t space = line.find(' ');
+        const std::string tag = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (tag == "@@outcome")
+            report.Outcome = rest;
+        else if (tag == "@@message")
+            report.Message = From_Hex(rest);
+        else if (tag == "@@prj")
+            report.Project += From_Hex(rest);
+        else if (tag == "@@end")
+            report.Ended = rest == std::to_string(report.Project.size());
+        else if (tag == "@@error")
+            report.Errors.push_back(rest);
+    }
+    return report;
+}
+
+std::string Field(const std::string &outcome, const std::string &key)
+{
+    const size_t at = outcome.find(key + "=");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size() + 1;
+    return outcome.substr(from, outcome.find(' ', from) - from);
+}
+
+bool Expected_Project(const Scenario &scenario, std::string &bytes)
+{
+    Depth_Project project;
+    for (unsigned index : scenario.Kept_Records()) {
+        Instrument_Record record;
+        std::copy(scenario.Records[index].begin(), scenario.Records[index].end(), record.begin());
+        *project.Add_Element() = Decode_Record(record);
+    }
+    char path[] = "/tmp/tk360r-expected-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    const bool saved = project.Save_To_File(path);
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    unlink(path);
+    return saved;
+}
+
+std::string Shown(const std::string &text)
+{
+    std::string shown;
+    for (char c : text)
+        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return "\"" + shown + "\"";
+}
+
+class Findings {
+public:
+    void Compare(const std::string &what, const std::string &got, const std::string &expected)
+    {
+        if (got == expected)
+            return;
+        std::printf("%s: got %s, expected %s\n", what.c_str(), Shown(got).c_str(), Shown(expected).c_str());
+        ++Count;
+    }
+    void Add(const std::string &text)
+    {
+        std::printf("%s\n", text.c_str());
+        ++Count;
+    }
+    int Count = 0;
+};
+
+void Compare_Projects(Findings &findings, const std::string &got, const std::string &expected)
+{
+    if (got == expected)
+        return;
+    const auto [at, unused] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    findings.Add("project file: " + std::to_string(got.size()) + " bytes, expected " + std::to_string(expected.size()) +
+                 "; first difference at byte " + std::to_string(at - got.begin()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SCENARIO CONSOLE_LOG\n", argv[0]);
+        return 2;
+    }
+    Scenario scenario;
+    if (!Load_Scenario_Or_Complain(argv[1], scenario))
+        return 2;
+    std::string expected;
+    if (!Expected_Project(scenario, expected)) {
+        std::fprintf(stderr, "the expected project file could not be written\n");
+        return 2;
+    }
+    const Guest_Report report = Read_Report(argv[2]);
+    Findings findings;
+    for (const std::string &guest_error : report.Errors)
+        findings.Add("guest: " + guest_error);
+    if (report.Outcome.empty() || !report.Ended) {
+        findings.Add("the guest reported no complete download");
+        return 1;
+    }
+    findings.Compare("status", Field(report.Outcome, "status"), scenario.Expected_Status);
+    findings.Compare("components added", Field(report.Outcome, "added"),
+                     std::to_string(scenario.Kept_Records().size()));
+    findings.Compare("records announced", Field(report.Outcome, "announced"),
+                     std::to_string(scenario.Count_Reply()));
+    findings.Compare("message", report.Message, scenario.Expected_Message);
+    Compare_Projects(findings, report.Project, expected);
+    return findings.Count == 0 ? 0 : 1;
+}

@@ -1,0 +1,116 @@
+#!/bin/bash
+# Prepares what the QEMU guest boots, cached under GUEST_DIR:
+#   GUEST_DIR/vmlinux          the uncompressed kernel of Debian's current linux-image package
+#   GUEST_DIR/initramfs.cpio   busybox, the USB modules of that kernel, /init and the guest program
+# The kernel package is fetched with apt-get download and unpacked with dpkg-deb into the cache;
+# nothing is installed and /boot is not touched. Safe to run again: only what is missing or
+# out of date is redone.
+#
+#   prepare-guest.sh GUEST_DIR GUEST_PROGRAM INIT_SCRIPT
+set -euo pipefail
+
+guest_dir=$1
+program=$2
+init_script=$3
+modules="usb-common usbcore xhci-hcd xhci-pci"
+busybox=/bin/busybox
+
+fail() {
+    echo "prepare-guest: $*" >&2
+    exit 1
+}
+
+# The package linux-image-amd64 currently depends on, e.g. linux-image-6.1.0-59-amd64.
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null |
+        awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }'
+}
+
+# The xz stream inside a vmlinuz, decompressed; the first offset that yields an ELF file.
+extract_vmlinux() {
+    local vmlinuz=$1 out=$2 offset
+    for offset in $(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$vmlinuz" | cut -d: -f1); do
+        tail -c +$((offset + 1)) "$vmlinuz" | xz -dc >"$out" 2>/dev/null || true
+        if [ "$(head -c 4 "$out" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+unpack_kernel() {
+    local package=$1 target=$2 work
+    work=$(mktemp -d "$guest_dir/unpack.XXXXXX")
+    # As root apt would try to fetch as the user _apt, who cannot write to the build folder.
+    local as_root=()
+    [ "$(id -u)" != 0 ] || as_root=(-o APT::Sandbox::User=root)
+    if ! (cd "$work" && apt-get download -q "${as_root[@]}" "$package"); then
+        rm -rf "$work"
+        return 1
+    fi
+    local deb members=()
+    deb=$(ls "$work"/*.deb)
+    members=(--wildcards './boot/vmlinuz-*')
+    for module in $modules; do
+        members+=("./lib/modules/*/kernel/drivers/usb/*/$module.ko")
+    done
+    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "${members[@]}" ||
+        fail "$package: the kernel or a USB module is missing from the package"
+    mkdir -p "$work/ready/modules"
+    extract_vmlinux "$work"/boot/vmlinuz-* "$work/ready/vmlinux" ||
+        fail "$package: no xz-compressed kernel found in vmlinuz"
+    for module in $modules; do
+        mv "$work"/lib/modules/*/kernel/drivers/usb/*/"$module.ko" "$work/ready/modules/"
+    done
+    rm -rf "$target"
+    mv "$work/ready" "$target"
+    rm -rf "$work"
+}
+
+# Sets $kernel to a cache folder holding vmlinux and modules/.
+prepare_kernel() {
+    local package
+    package=$(kernel_package)
+    [ -n "$package" ] ||
+        fail "apt-cache knows no linux-image-amd64; run apt-get update"
+    kernel=$guest_dir/kernel/$package
+    [ -f "$kernel/vmlinux" ] && return 0
+    mkdir -p "$guest_dir/kernel"
+    echo "prepare-guest: fetching $package"
+    unpack_kernel "$package" "$kernel" && return 0
+    # Offline, an earlier kernel of the cache does the same job.
+    kernel=$(ls -d "$guest_dir"/kernel/*/ 2>/dev/null | tail -n 1)
+    [ -n "$kernel" ] && [ -f "$kernel/vmlinux" ] ||
+        fail "apt-get download $package failed and no kernel is cached"
+    echo "prepare-guest: $package could not be fetched; using the cached $(basename "$kernel")" >&2
+}
+
+build_initramfs() {
+    local out=$guest_dir/initramfs.cpio stage
+    if [ -f "$out" ] && [ "$out" -nt "$program" ] && [ "$out" -nt "$init_script" ] &&
+        [ "$out" -nt "$busybox" ] && [ "$out" -nt "$kernel/vmlinux" ]; then
+        return 0
+    fi
+    stage=$(mktemp -d "$guest_dir/stage.XXXXXX")
+    mkdir -p "$stage"/{bin,dev,proc,sys,tmp,lib/modules}
+    cp "$busybox" "$stage/bin/busybox"
+    ln -s busybox "$stage/bin/sh"
+    cp "$init_script" "$stage/init"
+    cp "$program" "$stage/guest_download"
+    cp "$kernel"/modules/*.ko "$stage/lib/modules/"
+    (cd "$stage" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) >"$out.new"
+    rm -rf "$stage"
+    mv "$out.new" "$out"
+}
+
+for tool in apt-cache apt-get dpkg-deb xz cpio "$busybox"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (packages: packaging/apt/test-system.txt)"
+done
+"$busybox" --list | grep -qx insmod || fail "$busybox has no insmod: install busybox-static"
+file_is_static=$(LC_ALL=C readelf -l "$busybox" 2>/dev/null | grep -c INTERP || true)
+[ "$file_is_static" = 0 ] || fail "$busybox is not statically linked: install busybox-static"
+mkdir -p "$guest_dir"
+prepare_kernel
+build_initramfs
+ln -sfn "kernel/$(basename "$kernel")/vmlinux" "$guest_dir/vmlinux"
+echo "prepare-guest: kernel $(basename "$kernel"), $(du -h "$guest_dir/initramfs.cpio" | cut -f1) initramfs"
