@@ -3,6 +3,8 @@
 // The component thickness chart drawn on the main window's paint box Element_View:
 // readings as a polyline with pass/fail crosses, the allowed band, the mean and the cursor.
 
+#include <cstdint>
+
 class QPainter;
 class Depth_Element;
 class Plot2d;
@@ -15,6 +17,17 @@ struct Plot_Margins {
     int Top = 14;   // Plot_Margin_Top
     int Vert = 56;  // Plot_Margin_Vert
 };
+
+// The world window of a component's chart, in whole millimetres and reading numbers: the allowed
+// band and all readings, widened outwards to multiples of 5 mm and of 10 readings.
+struct Chart_Window {
+    int64_t Lower = 0;    // Design_Depth + Negative_Limit
+    int64_t Upper = 0;    // Design_Depth + Positive_Limit
+    int64_t X_End = 0;
+    int64_t Y_Bottom = 0;
+    int64_t Y_Top = 0;
+};
+Chart_Window Compute_Chart_Window(const Depth_Element &component);
 
 // The chart's step of the main window's construction.
 void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S_Axe2d &axes);

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <cmath>
+
 struct S_Axe2d::Fonts {
     QFont Title;
     QFont Label;
@@ -37,6 +39,30 @@ int64_t Tick_Count(int32_t major, int32_t minor)
 QString Label_Text(float value)
 {
     return QString::fromLatin1(Axis_Label_Text(value).c_str());
+}
+
+bool Is_Whole(float value)
+{
+    return std::floor(value) == value;
+}
+
+// The raster engine strokes a line in a translucent colour pixel by pixel, which makes the long
+// frame edges the slowest part of a paint. Four one-pixel strips cover exactly the pixels of the
+// outline of a whole-pixel rectangle, at a fraction of the cost.
+void Draw_Frame(QPainter &surface, const QPen &pen, const S_RectF &d)
+{
+    const bool whole = Is_Whole(d.X) && Is_Whole(d.Y) && Is_Whole(d.Width) && Is_Whole(d.Height);
+    if (!whole || d.Width < 2.0f || d.Height < 2.0f) {
+        surface.setPen(pen);
+        surface.setBrush(Qt::NoBrush);
+        surface.drawRect(QRectF(d.X, d.Y, d.Width, d.Height));
+        return;
+    }
+    const QColor color = pen.color();
+    surface.fillRect(QRectF(d.X, d.Y, d.Width + 1.0f, 1.0f), color);
+    surface.fillRect(QRectF(d.X, d.Y + d.Height, d.Width + 1.0f, 1.0f), color);
+    surface.fillRect(QRectF(d.X, d.Y + 1.0f, 1.0f, d.Height - 1.0f), color);
+    surface.fillRect(QRectF(d.X + d.Width, d.Y + 1.0f, 1.0f, d.Height - 1.0f), color);
 }
 
 } // namespace
@@ -84,9 +110,7 @@ void S_Axe2d::Draw(QPainter &surface)
     const S_RectF d = Coordinate_System->Get_Device_Rect();
     const S_RectF w = Coordinate_System->Get_World_Rect();
 
-    surface.setPen(Axe_Pen);
-    surface.setBrush(Qt::NoBrush);
-    surface.drawRect(QRectF(d.X, d.Y, d.Width, d.Height));
+    Draw_Frame(surface, Axe_Pen, d);
 
     const QStringList &families = Font_Families();
     const QFont title = Make_Plot_Font(families, Title_Font_Size);

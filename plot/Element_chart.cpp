@@ -1,0 +1,160 @@
+#include "Element_chart.h"
+
+#include "Depth_element.h"
+#include "Plot2d.h"
+#include "S_axe2d.h"
+#include "S_coordinate_system.h"
+#include "S_text_codec.h"
+#include "S_trace.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb Pass_Color = Argb(255, 0, 255, 0);
+constexpr QRgb Fail_Color = Argb(255, 255, 0, 0);
+constexpr QRgb Mark_Color = Argb(255, 58, 110, 165);
+constexpr QRgb Limit_Color = Argb(255, 255, 0, 0);
+constexpr float Cross_Half = 3.0f;
+
+QPen Make_Pen(QRgb color, qreal width, Qt::PenStyle style)
+{
+    QPen pen(QBrush(QColor::fromRgba(color)), width, style, Qt::FlatCap);
+    return pen;
+}
+
+// Truncating division, as the window rounds outwards to whole multiples of the step.
+int64_t Round_Down_Past(int64_t value, int64_t step)
+{
+    return value / step * step - step;
+}
+
+int64_t Round_Up_Past(int64_t value, int64_t step)
+{
+    return value / step * step + step;
+}
+
+class Chart_Painter {
+public:
+    Chart_Painter(QPainter &surface, const S_Coordinate_System &coordinate_system)
+        : Surface(surface), Coordinate_System(coordinate_system)
+    {
+    }
+
+    S_PointF To_Device(float x, float y) const
+    {
+        S_PointF p{x, y};
+        Coordinate_System.Transform_Point(p);
+        return p;
+    }
+
+    void Line(S_PointF a, S_PointF b) { Surface.drawLine(QLineF(a.X, a.Y, b.X, b.Y)); }
+    void World_Line(float x1, float y1, float x2, float y2) { Line(To_Device(x1, y1), To_Device(x2, y2)); }
+    void Set_Pen(const QPen &pen) { Surface.setPen(pen); }
+
+    void Cross(S_PointF p)
+    {
+        Line({p.X - Cross_Half, p.Y - Cross_Half}, {p.X + Cross_Half, p.Y + Cross_Half});
+        Line({p.X + Cross_Half, p.Y - Cross_Half}, {p.X - Cross_Half, p.Y + Cross_Half});
+    }
+
+private:
+    QPainter &Surface;
+    const S_Coordinate_System &Coordinate_System;
+};
+
+// Polyline from reading to reading, each cross drawn after both segments meeting at it.
+void Draw_Readings(Chart_Painter &chart, const Depth_Element &component)
+{
+    const QPen pass_pen = Make_Pen(Pass_Color, 2.0, Qt::SolidLine);
+    const QPen fail_pen = Make_Pen(Fail_Color, 2.0, Qt::SolidLine);
+    const QPen line_pen = Make_Pen(Pass_Color, 1.0, Qt::SolidLine);
+    const int32_t count = std::clamp(component.Points_Num, 0, Max_Points);
+    for (int32_t i = 0; i < count; ++i) {
+        const S_PointF p = chart.To_Device(static_cast<float>(i), static_cast<float>(component.Depths[i]));
+        if (i + 1 < count) {
+            chart.Set_Pen(line_pen);
+            chart.Line(p, chart.To_Device(static_cast<float>(i + 1), static_cast<float>(component.Depths[i + 1])));
+        }
+        chart.Set_Pen(component.Pass_Flags[i] ? pass_pen : fail_pen);
+        chart.Cross(p);
+    }
+}
+
+void Draw_Marks(Chart_Painter &chart, const Chart_Window &window, const Depth_Element &component, int current_point)
+{
+    QPen mark_pen = Make_Pen(Limit_Color, 1.0, Qt::DashLine);
+    const auto x_end = static_cast<float>(window.X_End);
+    chart.Set_Pen(mark_pen);
+    Trace_Message("min_limit=%lld", static_cast<long long>(window.Lower));
+    chart.World_Line(0.0f, static_cast<float>(window.Lower), x_end, static_cast<float>(window.Lower));
+    Trace_Message("max_limit=%lld", static_cast<long long>(window.Upper));
+    chart.World_Line(0.0f, static_cast<float>(window.Upper), x_end, static_cast<float>(window.Upper));
+
+    mark_pen.setColor(QColor::fromRgba(Mark_Color));
+    chart.Set_Pen(mark_pen);
+    const auto mean = static_cast<float>(component.Avg_Depth);
+    chart.World_Line(0.0f, mean, x_end, mean);
+    const auto cursor = static_cast<float>(current_point);
+    chart.World_Line(cursor, static_cast<float>(window.Y_Bottom), cursor, static_cast<float>(window.Y_Top));
+}
+
+} // namespace
+
+Chart_Window Compute_Chart_Window(const Depth_Element &component)
+{
+    // 64 bits: values read from a damaged project file must not overflow the sums.
+    Chart_Window window;
+    window.Upper = static_cast<int64_t>(component.Design_Depth) + component.Positive_Limit;
+    window.Lower = static_cast<int64_t>(component.Design_Depth) + component.Negative_Limit;
+    const int64_t top = std::max<int64_t>(component.Max_Depth, window.Upper);
+    const int64_t bottom = std::min<int64_t>(component.Min_Depth, window.Lower);
+    window.X_End = Round_Up_Past(component.Points_Num, 10);
+    window.Y_Top = Round_Up_Past(top, 5);
+    window.Y_Bottom = Round_Down_Past(bottom, 5);
+    return window;
+}
+
+void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S_Axe2d &axes)
+{
+    coordinate_system.Set_Mode(S_Coordinate_System::Origin_Bottom_Left);
+    plot.Add_Object(&axes);
+    plot.Set_Coordinate_System(&coordinate_system);
+    plot.Set_Back_Color(Argb(255, 255, 255, 255));
+    plot.Set_World_Rect(0.0f, 0.0f, 20.0f, 50.0f);
+    axes.Set_X_Title(S_String(QString_To_Gbk(QStringLiteral("测点"))));
+    axes.Set_Y_Title(S_String(QString_To_Gbk(QStringLiteral("厚度(mm)"))));
+}
+
+void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, int height)
+{
+    plot.Resize(static_cast<float>(width), static_cast<float>(height));
+    plot.Set_Device_Rect(margins.Left, margins.Top, width - margins.Horz, height - margins.Vert);
+}
+
+void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
+                         bool has_current_item, const Depth_Element *component, int current_point)
+{
+    if (!has_current_item) {
+        plot.Draw(target);
+        return;
+    }
+    if (!component)
+        return;
+    const Chart_Window window = Compute_Chart_Window(*component);
+    plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
+                        static_cast<float>(window.Y_Top - window.Y_Bottom));
+    plot.Draw(target);
+    QPainter *overlay = plot.Begin_Overlay(target);
+    if (overlay) {
+        overlay->save();
+        Chart_Painter chart(*overlay, coordinate_system);
+        Draw_Readings(chart, *component);
+        Draw_Marks(chart, window, *component, current_point);
+        overlay->restore();
+    }
+    plot.Flush();
+}

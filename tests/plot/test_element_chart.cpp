@@ -1,0 +1,250 @@
+#include "Depth_element.h"
+#include "Element_chart.h"
+#include "Plot2d.h"
+#include "Plot_test_support.h"
+#include "S_axe2d.h"
+#include "S_coordinate_system.h"
+#include "S_text_codec.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+constexpr QRgb Untouched = qRgb(255, 0, 255); // a colour the chart never uses
+constexpr QRgb Green = qRgb(0, 255, 0);
+constexpr QRgb Red = qRgb(255, 0, 0);
+constexpr QRgb Steel_Blue = qRgb(58, 110, 165);
+
+struct Window_Case {
+    int32_t Design, Positive, Negative, Max, Min, Points;
+    Chart_Window Expected;
+};
+
+class Chart_Windows : public testing::TestWithParam<Window_Case> {};
+
+TEST_P(Chart_Windows, WidenedToWholeSteps)
+{
+    const Window_Case &c = GetParam();
+    Depth_Element component;
+    component.Design_Depth = c.Design;
+    component.Positive_Limit = c.Positive;
+    component.Negative_Limit = c.Negative;
+    component.Max_Depth = c.Max;
+    component.Min_Depth = c.Min;
+    component.Points_Num = c.Points;
+    const Chart_Window w = Compute_Chart_Window(component);
+    EXPECT_EQ(w.Lower, c.Expected.Lower);
+    EXPECT_EQ(w.Upper, c.Expected.Upper);
+    EXPECT_EQ(w.X_End, c.Expected.X_End);
+    EXPECT_EQ(w.Y_Bottom, c.Expected.Y_Bottom);
+    EXPECT_EQ(w.Y_Top, c.Expected.Y_Top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, Chart_Windows,
+    testing::Values(
+        // design 100 +8/-5, readings 96 to 110: a top on a multiple of 5 still gains 5
+        Window_Case{100, 8, -5, 110, 96, 15, {95, 108, 20, 90, 115}},
+        // the values of a new component without readings
+        Window_Case{0, 8, -5, 10, 5, 0, {-5, 8, 10, -10, 15}},
+        // division truncates toward zero: top -3 gives 5, bottom -3 gives -5, bottom -7 gives -10
+        Window_Case{0, -3, -3, -4, -3, 1, {-3, -3, 10, -5, 5}},
+        Window_Case{0, -3, -3, -4, -7, 1, {-3, -3, 10, -10, 5}},
+        Window_Case{100, 8, -5, 101, 99, 9, {95, 108, 10, 90, 110}},
+        Window_Case{100, 8, -5, 101, 99, 10, {95, 108, 20, 90, 110}},
+        Window_Case{100, 8, -5, 101, 99, 100, {95, 108, 110, 90, 110}},
+        // limits that would overflow 32 bits stay exact
+        Window_Case{2147483647, 8, -5, 10, 5, 1, {2147483642, 2147483655, 10, 0, 2147483660}}));
+
+Depth_Element Make_Component(std::initializer_list<int32_t> readings)
+{
+    Depth_Element component;
+    component.Design_Depth = 100;
+    component.Positive_Limit = 8;
+    component.Negative_Limit = -5;
+    for (int32_t depth : readings)
+        component.Depths[component.Points_Num++] = depth;
+    component.Compute_Statistics();
+    return component;
+}
+
+// A 510 x 306 paint box gives the plot area (80, 14, 400, 250). For the test component the
+// world window is (0, 90, 20, 25): 20 px per reading, 10 px per millimetre; world (x, y) lies at
+// (80 + 20 x, 264 - 10 (y - 90)).
+class Chart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Setup_Element_Chart(Plot, System, Axes);
+        Resize_Element_Chart(Plot, Plot_Margins{}, 510, 306);
+    }
+
+    QImage Paint(bool has_current_item, const Depth_Element *component, int current_point)
+    {
+        QImage target = Filled_Image(510, 306, Untouched);
+        QPainter painter(&target);
+        testing::internal::CaptureStderr();
+        Paint_Element_Chart(painter, Plot, System, has_current_item, component, current_point);
+        Trace = testing::internal::GetCapturedStderr();
+        return target;
+    }
+
+    Plot2d Plot;
+    S_Coordinate_System System;
+    S_Axe2d Axes;
+    std::string Trace;
+    // Reading 4 (110) fails; the mean is 101.
+    const Depth_Element Component =
+        Make_Component({100, 102, 96, 104, 110, 98, 101, 103, 97, 105, 99, 106, 100, 102, 98});
+};
+
+int Cross_Pixels(const QImage &image, int x, int y, QRgb color)
+{
+    int count = 0;
+    for (const QPoint d : {QPoint(0, 0), QPoint(2, 2), QPoint(-2, -2), QPoint(2, -2), QPoint(-2, 2)})
+        count += Same_Rgb(image.pixel(x + d.x(), y + d.y()), color) ? 1 : 0;
+    return count;
+}
+
+TEST(Chart_Layout, ResizePlacesPlotAreaInsideMargins)
+{
+    Plot2d plot;
+    S_Coordinate_System system;
+    S_Axe2d axes;
+    Setup_Element_Chart(plot, system, axes);
+    Resize_Element_Chart(plot, Plot_Margins{}, 632, 184);
+    const S_RectF d = system.Get_Device_Rect();
+    EXPECT_EQ(d.X, 80.0f);
+    EXPECT_EQ(d.Y, 14.0f);
+    EXPECT_EQ(d.Width, 522.0f);
+    EXPECT_EQ(d.Height, 128.0f);
+    ASSERT_NE(plot.Get_Image(), nullptr);
+    EXPECT_EQ(plot.Get_Image()->size(), QSize(632, 184));
+    EXPECT_EQ(Gbk_To_QString(axes.Get_X_Title().str()), QString::fromUtf8("测点"));
+    EXPECT_EQ(Gbk_To_QString(axes.Get_Y_Title().str()), QString::fromUtf8("厚度(mm)"));
+}
+
+TEST_F(Chart, LimitLinesAreRedDashedRowsAndTraced)
+{
+    const QImage image = Paint(true, &Component, 12);
+    for (int row : {214, 84}) { // lower 95, upper 108
+        const int red = Count_Near_Row(image, row, 81, 479, Has_Rgb(Red));
+        EXPECT_GT(red, 400 * 4 / 10) << row;
+        EXPECT_LT(red, 395) << row; // dashed, not solid
+    }
+    EXPECT_EQ(Count_In_Rect(image, 482, 15, 509, 263, Has_Rgb(Red)), 0); // they end at x_end
+    EXPECT_NE(Trace.find("min_limit=95"), std::string::npos) << Trace;
+    EXPECT_NE(Trace.find("max_limit=108"), std::string::npos) << Trace;
+    EXPECT_LT(Trace.find("min_limit"), Trace.find("max_limit"));
+}
+
+TEST_F(Chart, CrossesShowPassAndFail)
+{
+    const QImage image = Paint(true, &Component, 12);
+    EXPECT_EQ(Cross_Pixels(image, 100, 144, Green), 5); // reading 1: 102 passes
+    EXPECT_EQ(Cross_Pixels(image, 160, 64, Red), 5);    // reading 4: 110 fails
+    // Beside a cross's arms, away from the polyline, it stays white.
+    EXPECT_TRUE(Is_White(image.pixel(160, 58)));
+    EXPECT_TRUE(Is_White(image.pixel(166, 64)));
+}
+
+TEST_F(Chart, MeanAndCursorAreSteelBlue)
+{
+    const QImage image = Paint(true, &Component, 12);
+    const int mean = Count_Near_Row(image, 154, 81, 479, Has_Rgb(Steel_Blue));
+    EXPECT_GT(mean, 160);
+    EXPECT_LT(mean, 395);
+    const int cursor = Count_Near_Column(image, 320, 15, 263, Has_Rgb(Steel_Blue)); // reading 12
+    EXPECT_GT(cursor, 100);
+    EXPECT_LT(cursor, 245);
+    EXPECT_EQ(Count_In_Rect(image, 325, 15, 335, 150, Has_Rgb(Steel_Blue)), 0); // above the mean line
+}
+
+TEST_F(Chart, CursorLiesOverTheCrosses)
+{
+    // At reading 4 the dashed cursor runs through the red cross; any three rows hold a dash.
+    const QImage image = Paint(true, &Component, 4);
+    EXPECT_GE(Count_In_Column(image, 160, 63, 65, Has_Rgb(Steel_Blue)), 1);
+    EXPECT_GE(Count_In_Column(image, 159, 61, 67, Has_Rgb(Red)), 2);
+}
+
+TEST_F(Chart, BackgroundWhiteAndFramePresent)
+{
+    const QImage image = Paint(true, &Component, 12);
+    EXPECT_TRUE(Is_White(image.pixel(5, 5)));
+    EXPECT_TRUE(Is_White(image.pixel(470, 240)));
+    EXPECT_GT(Count_In_Column(image, 480, 14, 264, Is_Axis_Grey), 240);
+    EXPECT_GT(Count_In_Row(image, 14, 80, 480, Is_Axis_Grey), 380);
+    EXPECT_EQ(System.Get_World_Rect().Y, 90.0f);
+    EXPECT_EQ(System.Get_World_Rect().Width, 20.0f);
+    EXPECT_EQ(System.Get_World_Rect().Height, 25.0f);
+}
+
+TEST_F(Chart, NoCurrentItemShowsAxesOverLastWindow)
+{
+    QImage image = Paint(false, nullptr, -1);
+    EXPECT_EQ(System.Get_World_Rect().Height, 50.0f); // the start window (0, 0, 20, 50)
+    EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Untouched)), 0);
+    EXPECT_GT(Count_In_Column(image, 80, 14, 264, Is_Axis_Grey), 250);
+    EXPECT_TRUE(Trace.empty());
+
+    Paint(true, &Component, 12);
+    image = Paint(false, nullptr, 12);
+    EXPECT_EQ(System.Get_World_Rect().Y, 90.0f); // kept from the component
+    EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 263, Has_Rgb(Red)), 0);
+    EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 263, Has_Rgb(Green)), 0);
+}
+
+TEST_F(Chart, MissingComponentPaintsNothing)
+{
+    const QImage image = Paint(true, nullptr, 0);
+    EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Untouched)), 510 * 306);
+}
+
+TEST_F(Chart, NewComponentHasBandAndMeanButNoData)
+{
+    const Depth_Element component; // world window (0, -10, 10, 25): 40 px per reading
+    const QImage image = Paint(true, &component, -1);
+    EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Green)), 0);
+    EXPECT_GT(Count_Near_Row(image, 214, 81, 479, Has_Rgb(Red)), 160); // -5
+    EXPECT_GT(Count_Near_Row(image, 84, 81, 479, Has_Rgb(Red)), 160);  // 8
+    EXPECT_GT(Count_Near_Row(image, 164, 81, 479, Has_Rgb(Steel_Blue)), 160); // mean 0
+    // Current_Point -1: the cursor one reading left of the frame, in the margin.
+    EXPECT_GT(Count_Near_Column(image, 40, 15, 263, Has_Rgb(Steel_Blue)), 100);
+}
+
+TEST_F(Chart, SingleReadingIsOneCrossWithoutLine)
+{
+    const Depth_Element component = Make_Component({101});
+    const QImage image = Paint(true, &component, 5);
+    S_PointF p{0.0f, 101.0f};
+    System.Transform_Point(p);
+    const int x = static_cast<int>(p.X), y = static_cast<int>(p.Y);
+    const int near = Count_In_Rect(image, x - 4, y - 4, x + 4, y + 4, Has_Rgb(Green));
+    EXPECT_GT(near, 8);
+    EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Green)), near);
+}
+
+TEST(Chart_Without_Bitmap, PaintBeforeResizeDrawsAndTracesNothing)
+{
+    Plot2d plot;
+    S_Coordinate_System system;
+    S_Axe2d axes;
+    Setup_Element_Chart(plot, system, axes);
+    const Depth_Element component = Make_Component({100, 101});
+    QImage target = Filled_Image(50, 50, Untouched);
+    QPainter painter(&target);
+    testing::internal::CaptureStderr();
+    Paint_Element_Chart(painter, plot, system, true, &component, 0);
+    Paint_Element_Chart(painter, plot, system, false, nullptr, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    painter.end();
+    EXPECT_EQ(Count_In_Rect(target, 0, 0, 49, 49, Has_Rgb(Untouched)), 50 * 50);
+}
+
+} // namespace
