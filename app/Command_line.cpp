@@ -4,6 +4,7 @@
 #include "Depth_project.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -69,16 +70,22 @@ void Report_Unreadable(const std::string &path)
 bool Write_Csv_To_Standard_Output(const Depth_Project &project)
 {
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    return Write_Project_Csv(project, out) && out.flush() && std::fflush(stdout) == 0;
+    return Write_Project_Csv(project, out) && std::fflush(stdout) == 0;
 }
 
 bool Write_Csv_To_File(const Depth_Project &project, const std::string &path)
 {
-    // Replaces the file only once the whole table is written.
-    QSaveFile out(QFile::decodeName(path.c_str()));
-    return out.open(QIODevice::WriteOnly) && Write_Project_Csv(project, out) && out.commit();
+    const QString name = QFile::decodeName(path.c_str());
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile()) { // a pipe or a device is written in place, never replaced
+        QFile out(name);
+        return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Write_Project_Csv(project, out);
+    }
+    // A file is replaced only once the whole table is written.
+    QSaveFile out(name);
+    return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Write_Project_Csv(project, out) && out.commit();
 }
 
 int Export_Csv(const Command_Line &command)

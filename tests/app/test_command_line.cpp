@@ -1,0 +1,185 @@
+// The program's command line, run as a separate process with no display at all: a console
+// command that started a windowing system would abort there.
+#include "App_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run_Result {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Read_File(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class App_Command_Line : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+        Folder = (fs::path(testing::TempDir()) / "tk360r-app" / info->name()).string();
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+    }
+
+    // Runs tk360r with the arguments in the test's folder, without DISPLAY, WAYLAND_DISPLAY
+    // or QT_QPA_PLATFORM.
+    Run_Result Run(const std::vector<std::string> &arguments, const std::function<void()> &before_start = [] {})
+    {
+        const std::string out = Folder + "/stdout", err = Folder + "/stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out_fd, STDOUT_FILENO);
+            dup2(err_fd, STDERR_FILENO);
+            if (chdir(Folder.c_str()) != 0)
+                _exit(120);
+            for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                unsetenv(name);
+            before_start();
+            std::vector<char *> argv{const_cast<char *>(TK360R_PROGRAM)};
+            for (const std::string &argument : arguments)
+                argv.push_back(const_cast<char *>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(TK360R_PROGRAM, argv.data());
+            _exit(121);
+        }
+        Run_Result result;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid)
+            result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+        result.Out = Read_File(out);
+        result.Err = Read_File(err);
+        return result;
+    }
+
+    // The fixture saved with wrong statistics: the export shows what the loader computes.
+    std::string Save_Fixture()
+    {
+        Depth_Project project;
+        app_test::Fill_Fixture(project);
+        project.Get_Element(0)->Pass_Flags[1] = 1;
+        const std::string path = Folder + "/fixture.prj";
+        EXPECT_TRUE(project.Save_To_File(path));
+        return path;
+    }
+
+    std::string Folder;
+};
+
+const std::string Expected_Csv = app_test::Fixture_Csv().toStdString();
+
+TEST_F(App_Command_Line, Export_Writes_The_Table_To_The_Named_File)
+{
+    const Run_Result result = Run({"--export-csv", Save_Fixture(), "table.csv"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(Read_File(Folder + "/table.csv"), Expected_Csv);
+    EXPECT_EQ(result.Out, "");
+}
+
+TEST_F(App_Command_Line, Export_Without_Output_File_Writes_To_Standard_Output)
+{
+    const Run_Result result = Run({"--export-csv", Save_Fixture()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, Expected_Csv);
+}
+
+TEST_F(App_Command_Line, Missing_Project_File_Is_Named_On_Standard_Error)
+{
+    const Run_Result result = Run({"--export-csv", "absent.prj", "table.csv"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("\"absent.prj\""), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(Folder + "/table.csv"));
+}
+
+TEST_F(App_Command_Line, Damaged_Project_File_Gives_No_Table)
+{
+    const std::string path = Save_Fixture();
+    fs::resize_file(path, fs::file_size(path) - 3);
+    const Run_Result result = Run({"--export-csv", path});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find(path), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("not a complete project file"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
+}
+
+TEST_F(App_Command_Line, Output_In_A_Missing_Folder_Is_Reported)
+{
+    const Run_Result result = Run({"--export-csv", Save_Fixture(), "no/such/folder/table.csv"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("\"no/such/folder/table.csv\""), std::string::npos) << result.Err;
+}
+
+TEST_F(App_Command_Line, Full_Device_Leaves_The_Old_Output_File)
+{
+    const std::string path = Save_Fixture();
+    std::ofstream(Folder + "/table.csv") << "old";
+    const Run_Result result = Run({"--export-csv", path, "table.csv"}, [] {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the program
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(Read_File(Folder + "/table.csv"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 4); // no temporary file
+}
+
+TEST_F(App_Command_Line, Pipe_As_Output_Is_Written_And_Stays_A_Pipe)
+{
+    const std::string pipe = Folder + "/pipe.csv";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK); // the table fits in the pipe's buffer
+    ASSERT_GE(reader, 0);
+    const Run_Result result = Run({"--export-csv", Save_Fixture(), "pipe.csv"});
+    std::string received(64 * 1024, '\0');
+    const ssize_t got = read(reader, received.data(), received.size());
+    close(reader);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(received.substr(0, got > 0 ? static_cast<std::size_t>(got) : 0), Expected_Csv);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+TEST_F(App_Command_Line, Help_Lists_The_Options)
+{
+    for (const char *option : {"--help", "-h"}) {
+        const Run_Result result = Run({option});
+        EXPECT_EQ(result.Status, 0) << option;
+        EXPECT_NE(result.Out.find("--export-csv IN.prj [OUT.csv]"), std::string::npos) << result.Out;
+        EXPECT_NE(result.Out.find("--help"), std::string::npos);
+    }
+}
+
+TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)
+{
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
+             {"--export-csv"}, {"--export-csv", "a.prj", "b.csv", "c"}, {"--no-such-option"}, {"--help", "x"}}) {
+        const Run_Result result = Run(arguments);
+        EXPECT_EQ(result.Status, 2) << arguments[0];
+        EXPECT_NE(result.Err.find("tk360r --help"), std::string::npos) << result.Err;
+    }
+}
+
+} // namespace

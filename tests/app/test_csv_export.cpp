@@ -1,0 +1,60 @@
+// The spreadsheet table of a project, byte for byte.
+#include "App_test_fixture.h"
+#include "Csv_export.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Csv_Of(const Depth_Project &project)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Write_Project_Csv(project, buffer));
+    return buffer.data();
+}
+
+TEST(App_Csv_Export, Fixture_Gives_The_Exact_Table)
+{
+    Depth_Project project;
+    app_test::Fill_Fixture(project);
+    for (const auto &element : project.Elements)
+        element->Compute_Statistics();
+    EXPECT_EQ(Csv_Of(project), app_test::Fixture_Csv());
+}
+
+TEST(App_Csv_Export, Pass_Column_Shows_The_Flags_The_Component_Holds)
+{
+    Depth_Project project;
+    app_test::Add_Component(project, "x", "d", 10, 2, -3, {12, 99});
+    project.Get_Element(0)->Pass_Flags[1] = 1; // not recomputed by the export
+    const QByteArray csv = Csv_Of(project);
+    EXPECT_TRUE(csv.endsWith("1,x,d,10,2,-3,1,12,2,不合格\r\n1,x,d,10,2,-3,2,99,89,合格\r\n")) << csv.toStdString();
+}
+
+TEST(App_Csv_Export, Empty_Project_Gives_The_Header_Alone)
+{
+    Depth_Project project;
+    const QByteArray csv = Csv_Of(project);
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF构件序号,"));
+    EXPECT_EQ(csv.count("\r\n"), 1);
+}
+
+TEST(App_Csv_Export, Deviation_Does_Not_Overflow)
+{
+    Depth_Project project;
+    app_test::Add_Component(project, "x", "d", INT32_MIN, 0, 0, {INT32_MAX});
+    EXPECT_TRUE(Csv_Of(project).endsWith(",1,2147483647,4294967295,不合格\r\n"));
+}
+
+TEST(App_Csv_Export, Refused_Write_Is_Reported)
+{
+    Depth_Project project;
+    app_test::Fill_Fixture(project);
+    QBuffer closed; // never opened: every write fails
+    EXPECT_FALSE(Write_Project_Csv(project, closed));
+}
+
+} // namespace
