@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -139,14 +140,24 @@ TEST_F(Model_Safe_Save, Saving_Through_A_Link_Replaces_The_File_It_Names)
     EXPECT_EQ(model_test::Folder_Entries(Folder), (std::vector<std::string>{"link.prj", "project.prj"}));
 }
 
-TEST_F(Model_Safe_Save, Device_Is_Written_In_Place_And_Not_Replaced)
+TEST_F(Model_Safe_Save, Pipe_Is_Written_In_Place_And_Not_Replaced)
 {
+    const std::string pipe = Folder + "/pipe.prj";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK); // the small project fits in the pipe
+    ASSERT_GE(reader, 0);
     Depth_Project project;
-    Fill_Large_Project(project);
-    EXPECT_FALSE(project.Save_To_File("/dev/full"));
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_TRUE(project.Save_To_File("/dev/null"));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(project.Save_To_File(pipe));
+    std::string received(64 * 1024, '\0');
+    const ssize_t got = read(reader, received.data(), received.size());
+    close(reader);
+    ASSERT_GT(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    Depth_Project reference;
+    const std::string saved = Folder + "/reference.prj";
+    ASSERT_TRUE(reference.Save_To_File(saved));
+    EXPECT_EQ(received, model_test::Read_File(saved));
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(Model_Safe_Save, Folder_As_Target_Fails)
