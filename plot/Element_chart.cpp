@@ -4,7 +4,6 @@
 #include "Plot2d.h"
 #include "S_axe2d.h"
 #include "S_coordinate_system.h"
-#include "S_text_codec.h"
 #include "S_trace.h"
 
 #include <QPainter>
@@ -22,8 +21,7 @@ constexpr float Cross_Half = 3.0f;
 
 QPen Make_Pen(QRgb color, qreal width, Qt::PenStyle style)
 {
-    QPen pen(QBrush(QColor::fromRgba(color)), width, style, Qt::FlatCap);
-    return pen;
+    return QPen(QBrush(QColor::fromRgba(color)), width, style, Qt::FlatCap);
 }
 
 // Truncating division, as the window rounds outwards to whole multiples of the step.
@@ -125,8 +123,8 @@ void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S
     plot.Set_Coordinate_System(&coordinate_system);
     plot.Set_Back_Color(Argb(255, 255, 255, 255));
     plot.Set_World_Rect(0.0f, 0.0f, 20.0f, 50.0f);
-    axes.Set_X_Title(S_String(QString_To_Gbk(QStringLiteral("测点"))));
-    axes.Set_Y_Title(S_String(QString_To_Gbk(QStringLiteral("厚度(mm)"))));
+    axes.Set_X_Title("\xB2\xE2\xB5\xE3");     // 测点 in code page 936
+    axes.Set_Y_Title("\xBA\xF1\xB6\xC8(mm)"); // 厚度(mm)
 }
 
 void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, int height)

@@ -30,7 +30,7 @@ QPen Make_Pen(Qt::PenStyle style)
     return pen;
 }
 
-// Each (minor) tick count is a product of two stored counts; 64 bits keep it from overflowing.
+// A tick count is the product of two stored counts; 64 bits keep it from overflowing.
 int64_t Tick_Count(int32_t major, int32_t minor)
 {
     return static_cast<int64_t>(major) * minor;
