@@ -150,6 +150,8 @@ int main(int argc, char **argv)
     findings.Compare("status", Field(report.Outcome, "status"), scenario.Expected_Status);
     findings.Compare("components added", Field(report.Outcome, "added"),
                      std::to_string(scenario.Kept_Records().size()));
+    findings.Compare("record requests not sent", Field(report.Outcome, "skipped"),
+                     std::to_string(scenario.Expected_Skipped));
     findings.Compare("records announced", Field(report.Outcome, "announced"),
                      std::to_string(scenario.Count_Reply()));
     findings.Compare("message", report.Message, scenario.Expected_Message);

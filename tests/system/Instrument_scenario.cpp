@@ -173,8 +173,12 @@ void Parse_Record(std::istream &words, Scenario &scenario)
     std::map<std::string, std::string> fields = Fields(words);
     const std::string name = Take(fields, "name", "");
     const unsigned copies = static_cast<unsigned>(To_Number(Take(fields, "repeat", "1"), 65535));
-    for (unsigned copy = 1; copy <= copies; ++copy)
-        scenario.Records.push_back(Encode_Record(Numbered(name, copy), fields));
+    for (unsigned copy = 1; copy <= copies; ++copy) {
+        std::map<std::string, std::string> numbered = fields;
+        for (auto &[key, value] : numbered)
+            value = Numbered(value, copy);
+        scenario.Records.push_back(Encode_Record(Numbered(name, copy), numbered));
+    }
 }
 
 Fault_Kind Kind_Named(const std::string &word)
@@ -236,6 +240,8 @@ void Parse_Expect(std::istream &words, Scenario &scenario)
             if (!item.empty())
                 records.push_back(static_cast<unsigned>(To_Number(item, 65535)));
         scenario.Expected_Records = records;
+    } else if (what == "skipped") {
+        scenario.Expected_Skipped = static_cast<unsigned>(To_Number(rest, 65535));
     } else {
         throw Bad_Line("unknown expectation: " + what);
     }

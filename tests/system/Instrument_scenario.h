@@ -10,10 +10,11 @@
 //   fault out 3 timeout         the 3rd bulk OUT transfer is never answered
 //   expect status Record_Failed
 //   expect records 1,2,3        the records the project must hold, in order (default: all)
+//   expect skipped 1            record requests the download could not send (default: 0)
 //   expect message 重试超次：error reading:\nshort read (0 of 64 bytes)\n
 //
 // Names are written in UTF-8 and served in code page 936. `repeat` serves the record n times,
-// each '#' of the name replaced by the copy's number (1-based). `points` is the reading count
+// each '#' of its fields replaced by the copy's number (1-based). `points` is the reading count
 // the record announces (default: the number of readings given). Dates are year-month-day or a
 // raw packed value. Fault kinds: timeout, stall (one transfer), halt (stalls until the host
 // clears the halt), unplug, short N (N bytes, then the whole piece again at the next read).
@@ -43,6 +44,7 @@ struct Scenario {
     std::string Expected_Status;
     std::string Expected_Message;
     std::optional<std::vector<unsigned>> Expected_Records; // 1-based
+    unsigned Expected_Skipped = 0;
 
     uint16_t Count_Reply() const { return Count.value_or(static_cast<uint16_t>(Records.size())); }
     const Transfer_Fault *Fault_At(bool inbound, unsigned transfer) const;

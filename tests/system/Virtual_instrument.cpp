@@ -378,7 +378,10 @@ void Virtual_Instrument::Answer_In(uint64_t id, uint8_t status, unsigned asked, 
     std::vector<uint8_t> bytes(Reply.begin(), Reply.begin() + static_cast<std::ptrdiff_t>(count));
     if (consume)
         Reply.erase(Reply.begin(), Reply.begin() + static_cast<std::ptrdiff_t>(count));
-    std::fprintf(Trace, "  answered %zu bytes%s\n", count, status == usb_redir_stall ? ", stalled" : "");
+    std::fprintf(Trace, "  answered %zu bytes%s:", count, status == usb_redir_stall ? ", stalled" : "");
+    for (size_t i = 0; i < std::min<size_t>(count, 8); ++i)
+        std::fprintf(Trace, " %02x", bytes[i]);
+    std::fprintf(Trace, count > 8 ? " ...\n" : "\n");
     Answer_Bulk(id, Bulk_In, status, bytes.data(), static_cast<unsigned>(count));
 }
 
