@@ -1,0 +1,224 @@
+// The report engine on its own: the order of its events, what belongs to which record and
+// group, and how the collected records are broken into pages.
+#include "Report_test_support.h"
+#include "S_grid_report.h"
+#include "S_report_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QByteArray Engine_Template = "[page]\n"
+                                   "size = 100 x 60\n"
+                                   "margins = 0 0 0 0\n"
+                                   "[fields]\n"
+                                   "Number\n"
+                                   "Label\n"
+                                   "[parameters]\n"
+                                   "Title\n"
+                                   "[detail]\n"
+                                   "height = 10\n"
+                                   "text = 0 0 50 10 | | {Number} {Label}\n";
+
+// Hands the engine Count records numbered 1..Count and breaks the group before the records
+// listed in Breaks; logs every event.
+class Engine_Test : public testing::Test {
+protected:
+    void SetUp() override { Load(Engine_Template); }
+
+    void Load(const QByteArray &text)
+    {
+        const QString path = Folder.Write(QStringLiteral("engine.grf"), text);
+        ASSERT_TRUE(Report.LoadFromFile(path)) << Report.Last_Error().toStdString();
+        Number = Report.FieldByName(QStringLiteral("Number"));
+        ASSERT_NE(Number, nullptr);
+    }
+
+    void Feed(int count, std::vector<int> breaks)
+    {
+        Report.OnFetchRecord = [this, count](S_Grid_Report &, bool &end) {
+            end = Fetched == count;
+            Log.push_back(end ? "F-end" : "F" + std::to_string(Fetched));
+            if (!end)
+                Number->Set_Integer(++Fetched);
+        };
+        Report.OnProcessRecord = [this, breaks](S_Grid_Report &sender) {
+            Log.push_back("P" + std::to_string(Processed));
+            for (int at : breaks)
+                if (at == Processed)
+                    Log.push_back(sender.Group_Break(1) ? "break" : "no break");
+            Log.push_back("P" + std::to_string(Processed++) + "-done");
+        };
+        Report.OnGroupBegin = [this](S_Grid_Report &, int group) { Log.push_back("B" + std::to_string(group)); };
+        Report.OnGroupEnd = [this](S_Grid_Report &sender, int group) {
+            Log.push_back("E" + std::to_string(group));
+            sender.Parameter_By_Name(QStringLiteral("Title"))->Set_Text(QStringLiteral("group %1").arg(group));
+        };
+    }
+
+    // One letter per band, one text per page: Report header, group Header, Column header,
+    // Detail, group Footer, End of the report.
+    std::vector<std::string> Page_Bands()
+    {
+        std::vector<std::string> pages;
+        for (const Report_Page &page : Layout_Report_Pages(Report.Template(), Report.Data())) {
+            std::string bands;
+            for (const Placed_Band &band : page.Bands)
+                bands += "RPHCDFEp"[static_cast<int>(band.Kind)];
+            pages.push_back(bands);
+        }
+        return pages;
+    }
+
+    Scratch_Folder Folder;
+    S_Grid_Report Report;
+    S_Report_Field *Number = nullptr;
+    int Fetched = 0;
+    int Processed = 0;
+    std::vector<std::string> Log;
+};
+
+using Log_Lines = std::vector<std::string>;
+
+TEST_F(Engine_Test, FetchesToTheEndThenProcessesWithGroupEventsInsideTheBreak)
+{
+    Feed(3, {2});
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Log, (Log_Lines{"F0", "F1", "F2", "F-end", "B0", "P0", "P0-done", "P1", "P1-done", "P2", "E0", "B1",
+                              "break", "P2-done", "E1"}));
+    ASSERT_EQ(Report.Data().Groups.size(), 2u);
+    EXPECT_EQ(Report.Data().Groups[0].Record_Count, 2);
+    EXPECT_EQ(Report.Data().Groups[1].First_Record, 2);
+    EXPECT_EQ(Report.Data().Groups[1].Record_Count, 1);
+    // Each group keeps the parameters as they stood at its own end.
+    EXPECT_EQ(Report.Data().Groups[0].Parameters, QStringList{"group 0"});
+    EXPECT_EQ(Report.Data().Groups[1].Parameters, QStringList{"group 1"});
+}
+
+TEST_F(Engine_Test, RecordsKeepTheValuesSetWhileTheyWereFetched)
+{
+    S_Report_Field *label = Report.FieldByName(QStringLiteral("Label"));
+    Report.OnFetchRecord = [&](S_Grid_Report &, bool &end) {
+        end = Fetched == 2;
+        if (end)
+            return;
+        Number->Set_Integer(7);
+        Number->Set_Integer(++Fetched); // the last value set counts
+        if (Fetched == 2)
+            label->Set_Text(QStringLiteral("二"));
+    };
+    Report.OnProcessRecord = [&](S_Grid_Report &) { label->Set_Text(QStringLiteral("late")); };
+    ASSERT_TRUE(Report.Run());
+    const auto &records = Report.Data().Records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Report_Value_Text(records[0].Value(0)), QStringLiteral("1"));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].Value(1)));
+    EXPECT_EQ(Report_Value_Text(records[1].Value(0)), QStringLiteral("2"));
+    EXPECT_EQ(Report_Value_Text(records[1].Value(1)), QStringLiteral("二"));
+}
+
+TEST_F(Engine_Test, BreaksThatWouldLeaveAnEmptyGroupAreRefused)
+{
+    Feed(3, {0, 1, 1});
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Log, (Log_Lines{"F0", "F1", "F2", "F-end", "B0", "P0", "no break", "P0-done", "P1", "E0", "B1",
+                              "break", "no break", "P1-done", "P2", "P2-done", "E1"}));
+    EXPECT_EQ(Report.Data().Groups.size(), 2u);
+}
+
+TEST_F(Engine_Test, BreakOutsideProcessingOrOfAnotherLevelDoesNothing)
+{
+    EXPECT_FALSE(Report.Group_Break(1));
+    Feed(2, {});
+    Report.OnProcessRecord = [](S_Grid_Report &sender) { EXPECT_FALSE(sender.Group_Break(2)); };
+    Report.OnGroupEnd = [](S_Grid_Report &sender, int) { EXPECT_FALSE(sender.Group_Break(1)); };
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Report.Data().Groups.size(), 1u);
+}
+
+TEST_F(Engine_Test, NoRecordsNoGroups)
+{
+    Feed(0, {});
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Log, (Log_Lines{"F-end"}));
+    EXPECT_TRUE(Report.Data().Groups.empty());
+}
+
+TEST_F(Engine_Test, UnknownNamesGiveNoHandle)
+{
+    EXPECT_EQ(Report.FieldByName(QStringLiteral("Title")), nullptr);
+    EXPECT_EQ(Report.FieldByName(QStringLiteral("number")), nullptr);
+    EXPECT_EQ(Report.Parameter_By_Name(QStringLiteral("Number")), nullptr);
+    EXPECT_NE(Report.Parameter_By_Name(QStringLiteral("Title")), nullptr);
+}
+
+TEST_F(Engine_Test, ARunFromInsideAnEventIsRefused)
+{
+    Feed(1, {});
+    bool nested = true;
+    Report.OnProcessRecord = [&](S_Grid_Report &sender) { nested = sender.Run(); };
+    ASSERT_TRUE(Report.Run());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(Report.Data().Records.size(), 1u);
+}
+
+TEST_F(Engine_Test, FailedLoadLeavesNoTemplate)
+{
+    EXPECT_FALSE(Report.LoadFromFile(Folder.File(QStringLiteral("missing.grf"))));
+    EXPECT_FALSE(Report.Loaded());
+    EXPECT_EQ(Report.FieldByName(QStringLiteral("Number")), nullptr);
+    EXPECT_FALSE(Report.Run());
+    EXPECT_FALSE(Report.Last_Error().isEmpty());
+}
+
+// Pages of 60 mm without margins hold six detail rows of 10 mm, less what the other bands take.
+struct Paging_Case {
+    const char *Name;
+    QByteArray Bands;
+    int Records;
+    std::vector<int> Breaks;
+    std::vector<std::string> Pages;
+};
+
+class Paging_Test : public Engine_Test, public testing::WithParamInterface<Paging_Case> {};
+
+TEST_P(Paging_Test, BandsGoOnPagesByTheirHeights)
+{
+    Load(Engine_Template + GetParam().Bands);
+    Feed(GetParam().Records, GetParam().Breaks);
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Page_Bands(), GetParam().Pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Paging_Test,
+    testing::Values(
+        Paging_Case{"DetailOnly", "", 13, {}, {"DDDDDD", "DDDDDD", "D"}},
+        Paging_Case{"ExactlyFull", "", 12, {}, {"DDDDDD", "DDDDDD"}},
+        Paging_Case{"PageHeaderAndFooter", "[page_header]\nheight=10\n[page_footer]\nheight=10\n", 9, {},
+                    {"DDDD", "DDDD", "D"}},
+        Paging_Case{"ColumnHeaderOnEveryPageOfTheGroup", "[column_header]\nheight=10\n", 11, {},
+                    {"CDDDDD", "CDDDDD", "CD"}},
+        Paging_Case{"GroupHeaderKeptWithItsFirstRow", "[group_header]\nheight=20\n", 5, {2}, {"HDD", "HDDD"}},
+        Paging_Case{"GroupFooterMovesOn", "[group_footer]\nheight=20\n", 5, {}, {"DDDDD", "F"}},
+        Paging_Case{"ReportHeaderAndFooter", "[report_header]\nheight=30\n[report_footer]\nheight=10\n", 6, {},
+                    {"RDDD", "DDDE"}},
+        Paging_Case{"NoRecords", "[report_header]\nheight=30\n", 0, {}, {"R"}}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(Engine_Test, PageBandsShowTheirPagesFirstGroup)
+{
+    Load(Engine_Template + "[group_header]\nheight=10\n");
+    Feed(8, {3});
+    ASSERT_TRUE(Report.Run());
+    const auto pages = Layout_Report_Pages(Report.Template(), Report.Data());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Group, 0);
+    EXPECT_EQ(pages[1].Group, 1);
+    EXPECT_EQ(pages[1].Bands.front().Kind, Report_Band_Kind::Detail); // group 1 goes on without a header
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The template file: what a well-formed one gives, and that a faulty one is refused with the
+// line that is wrong instead of being half used.
+#include "Report_test_support.h"
+#include "S_report_template.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = Report_Text_Piece::Kind;
+
+const QByteArray Minimal = "[fields]\n"
+                           "Point_Id\n"
+                           "[parameters]\n"
+                           "Comp_Name\n"
+                           "[detail]\n"
+                           "height = 6\n";
+
+S_Report_Template Parsed(const QByteArray &text)
+{
+    S_Report_Template result;
+    QString error;
+    EXPECT_TRUE(Parse_Report_Template(text, result, error)) << error.toStdString();
+    return result;
+}
+
+TEST(Report_Template, DefaultTemplateDeclaresTheReportFieldsAndParameters)
+{
+    S_Report_Template layout;
+    QString error;
+    ASSERT_TRUE(Load_Report_Template(QString::fromStdString(Default_Template_Path()), layout, error))
+        << error.toStdString();
+    EXPECT_EQ(layout.Fields,
+              QStringList({"Project_Name", "Report_Serial", "Agent", "Report_Date", "Constructor", "Check_Date",
+                           "Designer", "Check_Reason", "Supervisor", "Check_Tool", "Executer", "Check_Basis",
+                           "Point_Id", "Depth", "Depth_Diff", "Depth_Relevant_Diff", "Depth_Pass"}));
+    EXPECT_EQ(layout.Parameters,
+              QStringList({"Comp_Name", "Comp_Check_Date", "Comp_Design_Depth", "Comp_Positive_Limit",
+                           "Comp_Negative_Limit", "Comp_Max_Depth", "Comp_Min_Depth", "Comp_Points_Num",
+                           "Comp_Avg_Depth", "Comp_Pass_Points_Num", "Comp_Pass_Percent"}));
+    EXPECT_EQ(layout.Page_Size.id(), QPageSize::A4);
+    for (int i = 0; i < Report_Band_Count; ++i)
+        EXPECT_TRUE(layout.Bands[i].Present) << i;
+}
+
+TEST(Report_Template, TextContentIsSplitIntoLiteralsAndValues)
+{
+    const S_Report_Template layout =
+        Parsed(Minimal + "text = 1 2 30 4 | right bold size=12 border wrap width=0.5 | "
+                         "No.{Point_Id} of {{{Comp_Name}}} | {Page}/{ Pages }\n");
+    const Report_Band &detail = layout.Band(Report_Band_Kind::Detail);
+    ASSERT_EQ(detail.Items.size(), 1u);
+    const Report_Item &item = detail.Items[0];
+    EXPECT_EQ(item.Rect, QRectF(1, 2, 30, 4));
+    EXPECT_EQ(item.Align, Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_TRUE(item.Bold && item.Border && item.Wrap);
+    EXPECT_EQ(item.Font_Size, 12);
+    EXPECT_EQ(item.Pen_Width, 0.5);
+    const std::vector<std::pair<Kind, QString>> expected = {
+        {Kind::Literal, "No."}, {Kind::Field, ""},      {Kind::Literal, " of {"},   {Kind::Parameter, ""},
+        {Kind::Literal, "} | "}, {Kind::Page_Number, ""}, {Kind::Literal, "/"}, {Kind::Page_Count, ""}};
+    ASSERT_EQ(item.Pieces.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(item.Pieces[i].Type, expected[i].first) << i;
+        EXPECT_EQ(item.Pieces[i].Text, expected[i].second) << i;
+    }
+}
+
+TEST(Report_Template, PageSizesByNameOrMillimetres)
+{
+    const std::tuple<const char *, double, double> cases[] = {
+        {"size = A5\n", 148, 210},
+        {"size = 100 x 80\n", 100, 80},
+        {"size = a4\norientation = landscape\n", 297, 210},
+        {"size = Letter\n", 215.9, 279.4},
+    };
+    for (const auto &[page, width, height] : cases) {
+        const QSizeF paper = Parsed(QByteArray("[page]\nmargins = 5 5 5 5\n") + page + Minimal).Paper_Size();
+        EXPECT_NEAR(paper.width(), width, 0.5) << page;
+        EXPECT_NEAR(paper.height(), height, 0.5) << page;
+    }
+}
+
+TEST(Report_Template, CommentsBlankLinesAndByteOrderMarkAreIgnored)
+{
+    const S_Report_Template layout = Parsed("\xEF\xBB\xBF# a comment\r\n; another\r\n\r\n" + Minimal +
+                                            "text = 0 0 10 6 | | 中文\r\n");
+    ASSERT_EQ(layout.Band(Report_Band_Kind::Detail).Items.size(), 1u);
+    EXPECT_EQ(layout.Band(Report_Band_Kind::Detail).Items[0].Pieces[0].Text, QStringLiteral("中文"));
+}
+
+struct Faulty_Case {
+    const char *Name;
+    QByteArray Text;
+    const char *Error; // part of the reason given
+};
+
+class Faulty_Template : public testing::TestWithParam<Faulty_Case> {};
+
+TEST_P(Faulty_Template, IsRefusedWithTheReason)
+{
+    S_Report_Template layout;
+    layout.Font_Family = QStringLiteral("untouched");
+    QString error;
+    EXPECT_FALSE(Parse_Report_Template(GetParam().Text, layout, error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().Error))) << error.toStdString();
+    EXPECT_EQ(layout.Font_Family, QStringLiteral("untouched")); // nothing half read
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Faulty_Template,
+    testing::Values(
+        Faulty_Case{"Empty", "", "no band"},
+        Faulty_Case{"OnlyComments", "# nothing\n", "no band"},
+        Faulty_Case{"TextBeforeSection", "height = 3\n[detail]\n", "line 1: text before the first section"},
+        Faulty_Case{"UnclosedSection", "[detail\n", "line 1:"},
+        Faulty_Case{"UnknownSection", "[details]\nheight = 3\n", "unknown section [details]"},
+        Faulty_Case{"SectionTwice", "[detail]\n[detail]\n", "line 2: section [detail] appears twice"},
+        Faulty_Case{"UnknownPageSetting", "[page]\ncolour = red\n" + Minimal, "line 2: unknown setting"},
+        Faulty_Case{"UnknownPaper", "[page]\nsize = A9\n" + Minimal, "line 2:"},
+        Faulty_Case{"PaperTooSmall", "[page]\nsize = 5 x 5\n" + Minimal, "line 2:"},
+        Faulty_Case{"BadOrientation", "[page]\norientation = sideways\n" + Minimal, "line 2:"},
+        Faulty_Case{"ThreeMargins", "[page]\nmargins = 1 2 3\n" + Minimal, "line 2: 4 numbers"},
+        Faulty_Case{"MarginsFillThePage", "[page]\nmargins = 105 10 100 10\n" + Minimal, "margins"},
+        Faulty_Case{"NotANumber", "[detail]\nheight = six\n", "line 2: \"six\" is not a number"},
+        Faulty_Case{"NotFinite", "[detail]\nheight = nan\n", "line 2:"},
+        Faulty_Case{"FontTooLarge", "[page]\nfont_size = 1e9\n" + Minimal, "line 2:"},
+        Faulty_Case{"BandHigherThanPage", "[detail]\nheight = 400\n", "line 2:"},
+        Faulty_Case{"PageBandsFillThePage", "[page_header]\nheight = 150\n[page_footer]\nheight = 150\n", "no room"},
+        Faulty_Case{"BandHigherThanRoom", "[page_header]\nheight = 200\n[detail]\nheight = 80\n", "[detail] is higher"},
+        Faulty_Case{"UnknownBandSetting", "[detail]\nheight = 5\nimage = logo.png\n", "line 3: unknown setting"},
+        Faulty_Case{"BareWordInBand", "[detail]\nheight\n", "line 2: unknown setting"},
+        Faulty_Case{"TextWithThreeNumbers", Minimal + "text = 1 2 3 | | x\n", "line 7: 4 numbers"},
+        Faulty_Case{"TextWithoutContent", Minimal + "text = 1 2 3 4\n", "line 7: text = X Y W H"},
+        Faulty_Case{"NegativeWidth", Minimal + "box = 1 2 -3 4\n", "line 7:"},
+        Faulty_Case{"LineWithContent", Minimal + "line = 0 0 1 1 | | x\n", "line 7:"},
+        Faulty_Case{"UnknownOption", Minimal + "text = 0 0 5 5 | bolt | x\n", "line 7: unknown option \"bolt\""},
+        Faulty_Case{"BadOptionValue", Minimal + "text = 0 0 5 5 | size=big | x\n", "line 7:"},
+        Faulty_Case{"UnknownValue", Minimal + "text = 0 0 5 5 | | {Depht}\n", "line 7: {Depht} is no field"},
+        Faulty_Case{"UnclosedValue", Minimal + "text = 0 0 5 5 | | {Point_Id\n", "line 7:"},
+        Faulty_Case{"SingleClosingBrace", Minimal + "text = 0 0 5 5 | | a } b\n", "line 7:"},
+        Faulty_Case{"FieldTwice", "[fields]\nDepth\nDepth\n[detail]\n", "line 3: the name Depth is used twice"},
+        Faulty_Case{"FieldAndParameter", "[fields]\nDepth\n[parameters]\nDepth\n[detail]\n", "line 4:"},
+        Faulty_Case{"ReservedName", "[fields]\nPage\n[detail]\n", "line 2:"},
+        Faulty_Case{"BadFieldName", "[fields]\n1st reading\n[detail]\n", "line 2:"},
+        Faulty_Case{"NotUtf8", "[detail]\ntext = 0 0 5 5 | | \xB9\xA4\xB3\xCC\n", "not UTF-8"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(Report_Template, MissingFileIsRefused)
+{
+    S_Report_Template layout;
+    QString error;
+    EXPECT_FALSE(Load_Report_Template(QStringLiteral("/nonexistent/Depth_Report.grf"), layout, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Report_Template, OversizedFileIsRefused)
+{
+    Scratch_Folder folder;
+    const QString path = folder.Write(QStringLiteral("big.grf"), Minimal + QByteArray(2 * 1024 * 1024, '#'));
+    S_Report_Template layout;
+    QString error;
+    EXPECT_FALSE(Load_Report_Template(path, layout, error));
+    EXPECT_TRUE(error.contains(QLatin1String("larger"))) << error.toStdString();
+}
+
+// Damaged copies of the default template: every one either loads or is refused.
+TEST(Report_Template, DamagedDefaultTemplateNeverBreaksTheParser)
+{
+    QFile file(QString::fromStdString(Default_Template_Path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    QRandomGenerator random(7);
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray damaged = original.left(random.bounded(original.size()));
+        for (int flips = random.bounded(1, 4); flips > 0 && !damaged.isEmpty(); --flips)
+            damaged[random.bounded(damaged.size())] = static_cast<char>(random.bounded(256));
+        S_Report_Template layout;
+        QString error;
+        if (!Parse_Report_Template(damaged, layout, error)) {
+            ++refused;
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
