@@ -99,10 +99,9 @@ Virtual_Instrument &Self(void *priv)
 
 void Connect_Callbacks(usbredirparser *parser)
 {
-    parser->log_func = [](void *priv, int level, const char *message) {
+    parser->log_func = [](void *, int level, const char *message) {
         if (level <= usbredirparser_warning)
             std::fprintf(stderr, "usbredir: %s\n", message);
-        (void)priv;
     };
     parser->read_func = [](void *priv, uint8_t *data, int count) { return Self(priv).Read_Socket(data, count); };
     parser->write_func = [](void *priv, uint8_t *data, int count) { return Self(priv).Write_Socket(data, count); };
@@ -231,10 +230,9 @@ void Virtual_Instrument::Announce_Device()
     usbredirparser_send_device_connect(Parser, &device);
 }
 
-void Virtual_Instrument::On_Control(uint64_t id, usb_redir_control_packet_header &header, uint8_t *data, int length)
+void Virtual_Instrument::On_Control(uint64_t id, usb_redir_control_packet_header &header, uint8_t *data, int)
 {
     usbredirparser_free_packet_data(Parser, data);
-    (void)length;
     std::vector<uint8_t> answer;
     bool handled = true;
     if (header.request == Request_Get_Descriptor && (header.requesttype & 0x80)) {
@@ -314,8 +312,10 @@ void Virtual_Instrument::On_Bulk_Out(uint64_t id, const usb_redir_bulk_packet_he
     for (int i = 0; i < length; ++i)
         std::fprintf(Trace, " %02x", data[i]);
     std::fprintf(Trace, "\n");
-    if (const Transfer_Fault *fault = Script.Fault_At(false, Out_Transfers); fault && Apply_Fault(*fault, id, header))
+    if (const Transfer_Fault *fault = Script.Fault_At(false, Out_Transfers)) {
+        Apply_Fault(*fault, id, header);
         return;
+    }
     Execute_Command(data, length);
     usb_redir_bulk_packet_header answer = {};
     answer.endpoint = Bulk_Out;
@@ -351,8 +351,10 @@ void Virtual_Instrument::On_Bulk_In(uint64_t id, const usb_redir_bulk_packet_hea
     ++In_Transfers;
     const unsigned asked = header.length | static_cast<unsigned>(header.length_high) << 16;
     std::fprintf(Trace, "IN #%u: %u bytes asked, %zu ready\n", In_Transfers, asked, Reply.size());
-    if (const Transfer_Fault *fault = Script.Fault_At(true, In_Transfers); fault && Apply_Fault(*fault, id, header))
+    if (const Transfer_Fault *fault = Script.Fault_At(true, In_Transfers)) {
+        Apply_Fault(*fault, id, header);
         return;
+    }
     if (Halted) {
         Answer_In(id, usb_redir_stall, asked, 0, false);
         return;
@@ -398,8 +400,8 @@ void Virtual_Instrument::Answer_Bulk(uint64_t id, uint8_t endpoint, uint8_t stat
                                     static_cast<int>(bytes.size()));
 }
 
-// True when the fault took the transfer over; false when it goes on as usual.
-bool Virtual_Instrument::Apply_Fault(const Transfer_Fault &fault, uint64_t id,
+// The fault takes the transfer over: an OUT command it hits is not executed.
+void Virtual_Instrument::Apply_Fault(const Transfer_Fault &fault, uint64_t id,
                                      const usb_redir_bulk_packet_header &header)
 {
     ++Faults_Hit;
@@ -411,7 +413,7 @@ bool Virtual_Instrument::Apply_Fault(const Transfer_Fault &fault, uint64_t id,
             Waiting = Waiting_Read{id, asked, true};
         else
             Held_Out = id;
-        return true;
+        return;
     case Fault_Kind::Halt:
         Halted = fault.Inbound;
         [[fallthrough]];
@@ -420,15 +422,14 @@ bool Virtual_Instrument::Apply_Fault(const Transfer_Fault &fault, uint64_t id,
             Answer_In(id, usb_redir_stall, asked, 0, false);
         else
             Answer_Bulk(id, Bulk_Out, usb_redir_stall, nullptr, 0);
-        return true;
+        return;
     case Fault_Kind::Unplug:
         Unplug();
-        return true;
+        return;
     case Fault_Kind::Short:
         Answer_In(id, usb_redir_success, asked, fault.Bytes, false);
-        return true;
+        return;
     }
-    return false;
 }
 
 void Virtual_Instrument::Unplug()

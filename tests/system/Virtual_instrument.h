@@ -51,7 +51,7 @@ private:
     void Serve_Waiting_Read();
     void Answer_In(uint64_t id, uint8_t status, unsigned asked, unsigned deliver, bool consume);
     void Answer_Bulk(uint64_t id, uint8_t endpoint, uint8_t status, const uint8_t *data, unsigned length);
-    bool Apply_Fault(const Transfer_Fault &fault, uint64_t id, const usb_redir_bulk_packet_header &header);
+    void Apply_Fault(const Transfer_Fault &fault, uint64_t id, const usb_redir_bulk_packet_header &header);
     void Unplug();
     bool Pump();
 

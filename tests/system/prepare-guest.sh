@@ -65,12 +65,19 @@ unpack_kernel() {
     rm -rf "$target"
     mv "$work/ready" "$target"
     rm -rf "$work"
+    # Kernels of earlier packages are 60 MB each and no longer wanted.
+    find "$guest_dir/kernel" -mindepth 1 -maxdepth 1 ! -name "$package" -exec rm -rf {} +
 }
 
 # Sets $kernel to a cache folder holding vmlinux and modules/.
 prepare_kernel() {
     local package
     package=$(kernel_package)
+    if [ -z "$package" ] && [ "$(id -u)" = 0 ]; then
+        echo "prepare-guest: the package lists know no linux-image-amd64; updating them"
+        apt-get update -qq || true
+        package=$(kernel_package)
+    fi
     [ -n "$package" ] ||
         fail "apt-cache knows no linux-image-amd64; run apt-get update"
     kernel=$guest_dir/kernel/$package

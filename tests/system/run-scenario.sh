@@ -64,6 +64,12 @@ timeout "$guest_timeout" qemu-system-x86_64 \
     >"$run_dir/qemu.log" 2>&1
 qemu_status=$?
 
+# The instrument ends when QEMU closes the connection; one that never got it is stopped.
+for _ in $(seq 100); do
+    kill -0 "$instrument_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill "$instrument_pid" 2>/dev/null
 wait "$instrument_pid"
 instrument_status=$?
 instrument_pid=
