@@ -8,6 +8,7 @@
 
 class Depth_Project;
 class QPrinter;
+class S_Grid_Report;
 
 // The main window's report: the engine with its template, the field handles and the
 // feeding counters. One per window, bound to the window's project.
@@ -30,11 +31,28 @@ public:
     // The same report written to a PDF file. False with a reason in error on failure.
     bool Export_Pdf(const QString &file_name, QString *error = nullptr);
 
+    // The text to show when Print or Export_Pdf refuse for want of a template:
+    // "报表模板加载失败：" followed by the template's path.
+    QString Template_Failure_Message() const;
+    // Why the template could not be loaded (file error or the faulty line), for diagnostics.
+    QString Template_Error() const;
+
+    // The engine with the records and group values of the last run.
+    S_Grid_Report &Depth_Grid_Report();
+
     // Feeding counters; Show_Element sets both to 0, the grid's cell drawing reads the element one.
     int32_t Report_Point_Index = 0;
     int32_t Report_Element_Index = 0;
 
 private:
+    // The engine's events.
+    void Depth_Grid_ReportFetchRecord(S_Grid_Report &sender, bool &end_of_data);
+    void Depth_Grid_ReportProcessRecord(S_Grid_Report &sender);
+    void Depth_Grid_ReportGroupBegin(S_Grid_Report &sender, int group);
+    void Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int group);
+    void Skip_Elements_Without_Readings();
+    void Reset_Counters();
+
     struct Impl;
     std::unique_ptr<Impl> D;
 };

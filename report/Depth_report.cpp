@@ -1,0 +1,254 @@
+#include "Depth_report.h"
+
+#include "Depth_project.h"
+#include "S_grid_report.h"
+#include "S_text_codec.h"
+#include "S_trace.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+// The field handles of the report's records, looked up once the template is loaded.
+struct tag_Report_Field {
+    S_Report_Field *Project_Name = nullptr;
+    S_Report_Field *Report_Serial = nullptr;
+    S_Report_Field *Agent = nullptr;
+    S_Report_Field *Report_Date = nullptr;
+    S_Report_Field *Constructor = nullptr;
+    S_Report_Field *Check_Date = nullptr;
+    S_Report_Field *Designer = nullptr;
+    S_Report_Field *Check_Reason = nullptr;
+    S_Report_Field *Supervisor = nullptr;
+    S_Report_Field *Check_Tool = nullptr;
+    S_Report_Field *Executer = nullptr;
+    S_Report_Field *Check_Basis = nullptr;
+    S_Report_Field *Point_Id = nullptr;
+    S_Report_Field *Depth = nullptr;
+    S_Report_Field *Depth_Diff = nullptr;
+    S_Report_Field *Depth_Relevant_Diff = nullptr;
+    S_Report_Field *Depth_Pass = nullptr;
+};
+
+using Field_Member = S_Report_Field *tag_Report_Field::*;
+
+// In the order of the project's twelve texts, then the reading's fields.
+const std::pair<const char *, Field_Member> Field_Names[] = {
+    {"Project_Name", &tag_Report_Field::Project_Name},
+    {"Report_Serial", &tag_Report_Field::Report_Serial},
+    {"Agent", &tag_Report_Field::Agent},
+    {"Report_Date", &tag_Report_Field::Report_Date},
+    {"Constructor", &tag_Report_Field::Constructor},
+    {"Check_Date", &tag_Report_Field::Check_Date},
+    {"Designer", &tag_Report_Field::Designer},
+    {"Check_Reason", &tag_Report_Field::Check_Reason},
+    {"Supervisor", &tag_Report_Field::Supervisor},
+    {"Check_Tool", &tag_Report_Field::Check_Tool},
+    {"Executer", &tag_Report_Field::Executer},
+    {"Check_Basis", &tag_Report_Field::Check_Basis},
+    {"Point_Id", &tag_Report_Field::Point_Id},
+    {"Depth", &tag_Report_Field::Depth},
+    {"Depth_Diff", &tag_Report_Field::Depth_Diff},
+    {"Depth_Relevant_Diff", &tag_Report_Field::Depth_Relevant_Diff},
+    {"Depth_Pass", &tag_Report_Field::Depth_Pass},
+};
+
+const QString Pass_Text = QStringLiteral("合格");
+const QString Fail_Text = QStringLiteral("不合格");
+
+// The readings a component really holds, whatever its public count says.
+int32_t Readings_Of(const Depth_Element &element)
+{
+    return element.Points_Num < 0 ? 0 : std::min(element.Points_Num, Max_Points);
+}
+
+void Set_Integer(S_Report_Field *field, int64_t value)
+{
+    if (!field)
+        return;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        field->Set_Text(QString::number(value)); // a typed reading far from the design thickness
+    else
+        field->Set_Integer(static_cast<int32_t>(value));
+}
+
+void Set_Text(S_Report_Field *field, const QString &value)
+{
+    if (field)
+        field->Set_Text(value);
+}
+
+void Set_Parameter(S_Grid_Report &report, const char *name, const QString &value)
+{
+    if (S_Report_Parameter *parameter = report.Parameter_By_Name(QLatin1String(name)))
+        parameter->Set_Text(value);
+}
+
+QString Pass_Percent(const Depth_Element &element)
+{
+    if (element.Points_Num <= 0)
+        return QStringLiteral("0.00%");
+    return QString::asprintf("%.2f%%", element.Pass_Points_Num * 100.0 / element.Points_Num);
+}
+
+} // namespace
+
+struct Depth_Report::Impl {
+    explicit Impl(Depth_Project &project) : Project(project) {}
+
+    Depth_Project &Project;
+    S_Grid_Report Engine;
+    tag_Report_Field Report_Fields;
+    std::string Path;
+};
+
+Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(project))
+{
+    S_Grid_Report &engine = D->Engine;
+    engine.OnFetchRecord = [this](S_Grid_Report &sender, bool &end) { Depth_Grid_ReportFetchRecord(sender, end); };
+    engine.OnProcessRecord = [this](S_Grid_Report &sender) { Depth_Grid_ReportProcessRecord(sender); };
+    engine.OnGroupBegin = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupBegin(sender, group); };
+    engine.OnGroupEnd = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupEnd(sender, group); };
+}
+
+Depth_Report::~Depth_Report() = default;
+
+bool Depth_Report::Load_Template(const std::string &path)
+{
+    D->Path = path;
+    D->Report_Fields = tag_Report_Field();
+    if (!D->Engine.LoadFromFile(QFile::decodeName(path.c_str())))
+        return false;
+    for (const auto &[name, member] : Field_Names)
+        D->Report_Fields.*member = D->Engine.FieldByName(QLatin1String(name));
+    return true;
+}
+
+bool Depth_Report::Template_Loaded() const
+{
+    return D->Engine.Loaded();
+}
+
+const std::string &Depth_Report::Template_Path() const
+{
+    return D->Path;
+}
+
+QString Depth_Report::Template_Failure_Message() const
+{
+    return QStringLiteral("报表模板加载失败：") + QFile::decodeName(D->Path.c_str());
+}
+
+QString Depth_Report::Template_Error() const
+{
+    return Template_Loaded() ? QString() : D->Engine.Last_Error();
+}
+
+S_Grid_Report &Depth_Report::Depth_Grid_Report()
+{
+    return D->Engine;
+}
+
+bool Depth_Report::Print(QPrinter &printer)
+{
+    if (!Template_Loaded())
+        return false;
+    Reset_Counters();
+    return D->Engine.Print(printer);
+}
+
+bool Depth_Report::Export_Pdf(const QString &file_name, QString *error)
+{
+    if (!Template_Loaded()) {
+        if (error)
+            *error = Template_Failure_Message();
+        return false;
+    }
+    Reset_Counters();
+    if (D->Engine.Export_Pdf(file_name))
+        return true;
+    if (error)
+        *error = QStringLiteral("PDF文件[%1]导出失败！\n%2").arg(file_name, D->Engine.Last_Error());
+    return false;
+}
+
+void Depth_Report::Reset_Counters()
+{
+    Report_Point_Index = 0;
+    Report_Element_Index = 0;
+}
+
+// A component without readings gives no record; both phases pass over it alike, so that the
+// components after it still reach the report and each group ends on its own component.
+void Depth_Report::Skip_Elements_Without_Readings()
+{
+    for (;;) {
+        const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
+        if (!element || Readings_Of(*element) > 0)
+            return;
+        ++Report_Element_Index;
+    }
+}
+
+void Depth_Report::Depth_Grid_ReportFetchRecord(S_Grid_Report &, bool &end_of_data)
+{
+    Skip_Elements_Without_Readings();
+    const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
+    if (!element || Report_Point_Index >= Readings_Of(*element)) {
+        Reset_Counters();
+        end_of_data = true;
+        return;
+    }
+    const int32_t i = Report_Point_Index;
+    Report_Point_Index = i + 1;
+    const tag_Report_Field &fields = D->Report_Fields;
+    Set_Integer(fields.Point_Id, i + 1);
+    Set_Integer(fields.Depth, element->Depths[i]);
+    Set_Integer(fields.Depth_Diff, static_cast<int64_t>(element->Depths[i]) - element->Design_Depth);
+    Set_Text(fields.Depth_Pass, element->Pass_Flags[i] == 1 ? Pass_Text : Fail_Text);
+    if (Report_Point_Index == Readings_Of(*element)) {
+        Report_Point_Index = 0;
+        ++Report_Element_Index;
+    }
+    if (i == 0)
+        for (int t = 0; t < Depth_Project::Text_Count; ++t)
+            Set_Text(fields.*Field_Names[t].second, Gbk_To_QString(D->Project.Text(t).str()));
+    end_of_data = false;
+}
+
+void Depth_Report::Depth_Grid_ReportProcessRecord(S_Grid_Report &sender)
+{
+    Skip_Elements_Without_Readings();
+    ++Report_Point_Index;
+    const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
+    if (!element || Report_Point_Index != Readings_Of(*element) + 1)
+        return;
+    Trace_Message("gid = %d, id = %d\n", Report_Element_Index, Report_Point_Index);
+    sender.Group_Break(1);
+    ++Report_Element_Index;
+    Report_Point_Index -= Readings_Of(*element);
+    Skip_Elements_Without_Readings();
+}
+
+void Depth_Report::Depth_Grid_ReportGroupBegin(S_Grid_Report &, int) {}
+
+void Depth_Report::Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int)
+{
+    const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
+    if (!element)
+        return;
+    Trace_Message("g_title = %d\n", Report_Element_Index);
+    Set_Parameter(sender, "Comp_Name", Gbk_To_QString(element->Name.str()));
+    Set_Parameter(sender, "Comp_Check_Date", Gbk_To_QString(element->Check_Date.str()));
+    Set_Parameter(sender, "Comp_Design_Depth", QString::number(element->Design_Depth));
+    Set_Parameter(sender, "Comp_Positive_Limit", QString::number(element->Positive_Limit));
+    Set_Parameter(sender, "Comp_Negative_Limit", QString::number(element->Negative_Limit));
+    Set_Parameter(sender, "Comp_Max_Depth", QString::number(element->Max_Depth));
+    Set_Parameter(sender, "Comp_Min_Depth", QString::number(element->Min_Depth));
+    Set_Parameter(sender, "Comp_Points_Num", QString::number(element->Points_Num));
+    Set_Parameter(sender, "Comp_Avg_Depth", QString::number(element->Avg_Depth));
+    Set_Parameter(sender, "Comp_Pass_Points_Num", QString::number(element->Pass_Points_Num));
+    Set_Parameter(sender, "Comp_Pass_Percent", Pass_Percent(*element));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// tk360r --report-pdf IN.prj OUT.pdf: writes the report of a project file as a PDF file,
+// laid out by the template at template_file, without any window. Paths are bytes as given on
+// the command line. Starts an off-screen QGuiApplication for the fonts when the process has no
+// application object yet. Returns an empty text on success, otherwise why nothing was written
+// (UTF-8, one line).
+std::string Write_Report_Pdf(const std::string &project_file, const std::string &pdf_file,
+                             const std::string &template_file);

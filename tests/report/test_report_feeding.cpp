@@ -1,0 +1,246 @@
+// The feeding of the report engine from the project: what the handlers set, record by record,
+// and how the counters walk the project in both phases.
+#include "Depth_report.h"
+#include "Report_test_support.h"
+#include "S_grid_report.h"
+
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Fetch_Call {
+    bool End;
+    int32_t Point_Index;
+    int32_t Element_Index;
+};
+
+// Wraps the handlers the report installed and writes down what they leave behind.
+class Feeding_Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Report.Load_Template(Default_Template_Path())) << Report.Template_Error().toStdString();
+        S_Grid_Report &engine = Report.Depth_Grid_Report();
+        engine.OnFetchRecord = [this, inner = engine.OnFetchRecord](S_Grid_Report &sender, bool &end) {
+            inner(sender, end);
+            Fetches.push_back({end, Report.Report_Point_Index, Report.Report_Element_Index});
+        };
+        engine.OnGroupEnd = [this, inner = engine.OnGroupEnd](S_Grid_Report &sender, int group) {
+            Group_End_Elements.push_back(Report.Report_Element_Index);
+            inner(sender, group);
+        };
+    }
+
+    // Runs the report as the print command does, into a PDF printer, and returns the trace.
+    std::string Print()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Folder.File(QStringLiteral("printed.pdf")));
+        Fetches.clear();
+        Group_End_Elements.clear();
+        testing::internal::CaptureStderr();
+        const bool printed = Report.Print(printer);
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(printed);
+        return trace;
+    }
+
+    const Report_Data &Data() { return Report.Depth_Grid_Report().Data(); }
+
+    QString Field(int record, const char *name)
+    {
+        const int field = static_cast<int>(Report.Depth_Grid_Report().Template().Fields.indexOf(QLatin1String(name)));
+        return Report_Value_Text(Data().Records.at(record).Value(field));
+    }
+
+    bool Field_Is_Integer(int record, const char *name)
+    {
+        const int field = static_cast<int>(Report.Depth_Grid_Report().Template().Fields.indexOf(QLatin1String(name)));
+        return std::holds_alternative<int32_t>(Data().Records.at(record).Value(field));
+    }
+
+    QString Parameter(int group, const char *name)
+    {
+        const int index =
+            static_cast<int>(Report.Depth_Grid_Report().Template().Parameters.indexOf(QLatin1String(name)));
+        return Data().Groups.at(group).Parameters.at(index);
+    }
+
+    std::vector<QString> Column(const char *name)
+    {
+        std::vector<QString> values;
+        for (int r = 0; r < static_cast<int>(Data().Records.size()); ++r)
+            values.push_back(Field(r, name));
+        return values;
+    }
+
+    static int Occurrences(const std::string &text, const std::string &line)
+    {
+        int count = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    Depth_Project Project;
+    Depth_Report Report{Project};
+    Scratch_Folder Folder;
+    std::vector<Fetch_Call> Fetches;
+    std::vector<int32_t> Group_End_Elements;
+};
+
+using Texts = std::vector<QString>;
+
+TEST_F(Feeding_Test, ComponentsOfThreeAndTwoReadingsGiveFiveRecordsInTwoGroups)
+{
+    Fill_Project_Texts(Project);
+    Add_Component(Project, "A", 100, {100, 104, 120}); // the third reading fails
+    Add_Component(Project, "B", 50, {50, 51});
+    const std::string trace = Print();
+
+    EXPECT_EQ(Column("Point_Id"), (Texts{"1", "2", "3", "1", "2"}));
+    EXPECT_EQ(Column("Depth"), (Texts{"100", "104", "120", "50", "51"}));
+    EXPECT_EQ(Column("Depth_Pass"), (Texts{"合格", "合格", "不合格", "合格", "合格"}));
+    EXPECT_TRUE(Field_Is_Integer(2, "Depth"));
+    EXPECT_EQ(Column("Depth_Relevant_Diff"), Texts(5));
+    // The project texts on each component's first record only.
+    EXPECT_EQ(Column("Project_Name"), (Texts{"工程T1", "", "", "工程T1", ""}));
+    EXPECT_EQ(Column("Check_Basis"), (Texts{"工程T12", "", "", "工程T12", ""}));
+    EXPECT_EQ(Field(3, "Report_Date"), QStringLiteral("工程T4"));
+
+    ASSERT_EQ(Fetches.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Fetches[i].End) << i;
+    EXPECT_TRUE(Fetches[5].End);
+    EXPECT_EQ(Fetches[5].Point_Index, 0);
+    EXPECT_EQ(Fetches[5].Element_Index, 0);
+
+    ASSERT_EQ(Data().Groups.size(), 2u);
+    EXPECT_EQ(Data().Groups[0].First_Record, 0);
+    EXPECT_EQ(Data().Groups[0].Record_Count, 3);
+    EXPECT_EQ(Data().Groups[1].First_Record, 3);
+    EXPECT_EQ(Data().Groups[1].Record_Count, 2);
+    EXPECT_EQ(Group_End_Elements, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Parameter(0, "Comp_Name"), QStringLiteral("A"));
+    EXPECT_EQ(Parameter(1, "Comp_Name"), QStringLiteral("B"));
+
+    EXPECT_EQ(Occurrences(trace, "gid = "), 1);
+    EXPECT_EQ(Occurrences(trace, "gid = 0, id = 4\n"), 1);
+    EXPECT_EQ(Occurrences(trace, "g_title = 0\n"), 1);
+    EXPECT_EQ(Occurrences(trace, "g_title = 1\n"), 1);
+}
+
+TEST_F(Feeding_Test, SingleReadingGivesOneRecordWithTheProjectTexts)
+{
+    Fill_Project_Texts(Project);
+    Add_Component(Project, "A", 10, {12});
+    Print();
+    ASSERT_EQ(Data().Records.size(), 1u);
+    EXPECT_EQ(Field(0, "Point_Id"), QStringLiteral("1"));
+    EXPECT_EQ(Field(0, "Agent"), QStringLiteral("工程T3"));
+    EXPECT_EQ(Fetches.size(), 2u);
+    ASSERT_EQ(Data().Groups.size(), 1u);
+    EXPECT_EQ(Group_End_Elements, (std::vector<int32_t>{0}));
+}
+
+TEST_F(Feeding_Test, EmptyProjectEndsAtTheFirstCall)
+{
+    Print();
+    ASSERT_EQ(Fetches.size(), 1u);
+    EXPECT_TRUE(Fetches[0].End);
+    EXPECT_TRUE(Data().Records.empty());
+    EXPECT_TRUE(Data().Groups.empty());
+    EXPECT_TRUE(Group_End_Elements.empty());
+}
+
+TEST_F(Feeding_Test, DeviationIsReadingMinusDesignThickness)
+{
+    Add_Component(Project, "A", 100, {108, 94});
+    Print();
+    EXPECT_EQ(Column("Depth_Diff"), (Texts{"8", "-6"}));
+    EXPECT_TRUE(Field_Is_Integer(1, "Depth_Diff"));
+}
+
+TEST_F(Feeding_Test, GroupParametersAreTheTextsOfTheirOwnComponent)
+{
+    Depth_Element &first = Add_Component(Project, "\xB0\xE5\xD2\xBB", 100, {100, 101, 102, 90, 130}); // 板一
+    Add_Component(Project, "B", 100, {100, 120, 96});
+    Add_Component(Project, "C", 100, {100});
+    first.Check_Date = "2026/11/30";
+    Print();
+    ASSERT_EQ(Data().Groups.size(), 3u);
+    const std::pair<const char *, const char *> expected[] = {
+        {"Comp_Name", "板一"},         {"Comp_Check_Date", "2026/11/30"}, {"Comp_Design_Depth", "100"},
+        {"Comp_Positive_Limit", "8"}, {"Comp_Negative_Limit", "-5"},     {"Comp_Max_Depth", "130"},
+        {"Comp_Min_Depth", "90"},     {"Comp_Points_Num", "5"},          {"Comp_Avg_Depth", "104"},
+        {"Comp_Pass_Points_Num", "3"}, {"Comp_Pass_Percent", "60.00%"}};
+    for (const auto &[name, value] : expected)
+        EXPECT_EQ(Parameter(0, name), QString::fromUtf8(value)) << name;
+    EXPECT_EQ(Parameter(1, "Comp_Pass_Percent"), QStringLiteral("66.67%"));
+    EXPECT_EQ(Parameter(2, "Comp_Pass_Percent"), QStringLiteral("100.00%"));
+    EXPECT_EQ(Parameter(2, "Comp_Name"), QStringLiteral("C"));
+}
+
+TEST_F(Feeding_Test, PrintingTwiceGivesTheSameRecords)
+{
+    Fill_Project_Texts(Project);
+    Add_Component(Project, "A", 100, {100, 104, 120});
+    Add_Component(Project, "B", 50, {50, 51});
+    Print();
+    const std::vector<Report_Record> first = Data().Records;
+    const QStringList first_parameters = Data().Groups.back().Parameters;
+    Report.Report_Point_Index = 2; // as the component panel may leave them
+    Report.Report_Element_Index = 1;
+    Print();
+    ASSERT_EQ(Data().Records.size(), first.size());
+    for (std::size_t r = 0; r < first.size(); ++r)
+        EXPECT_EQ(Data().Records[r].Values, first[r].Values) << r;
+    EXPECT_EQ(Data().Groups.back().Parameters, first_parameters);
+}
+
+// A component without readings gives no record and no group; the ones after it still come.
+struct Empty_Component_Case {
+    const char *Name;
+    std::vector<int> Counts;
+    std::vector<QString> Groups;
+    std::vector<QString> Point_Ids;
+};
+
+class Empty_Component_Test : public Feeding_Test, public testing::WithParamInterface<Empty_Component_Case> {};
+
+TEST_P(Empty_Component_Test, IsSkippedInBothPhases)
+{
+    const Empty_Component_Case &c = GetParam();
+    const char *names[] = {"A", "B", "C", "D"};
+    for (std::size_t i = 0; i < c.Counts.size(); ++i) {
+        Depth_Element &element = Add_Component(Project, names[i], 10, {});
+        for (int r = 0; r < c.Counts[i]; ++r)
+            element.Depths[element.Points_Num++] = 10 + r;
+        element.Compute_Statistics();
+    }
+    Print();
+    EXPECT_EQ(Column("Point_Id"), c.Point_Ids);
+    std::vector<QString> groups;
+    for (int g = 0; g < static_cast<int>(Data().Groups.size()); ++g)
+        groups.push_back(Parameter(g, "Comp_Name"));
+    EXPECT_EQ(groups, c.Groups);
+    for (int g = 0; g < static_cast<int>(Data().Groups.size()); ++g)
+        EXPECT_EQ(Parameter(g, "Comp_Points_Num"), QString::number(Data().Groups[g].Record_Count)) << g;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, Empty_Component_Test,
+    testing::Values(Empty_Component_Case{"Between", {2, 0, 3}, {"A", "C"}, {"1", "2", "1", "2", "3"}},
+                    Empty_Component_Case{"First", {0, 2, 1}, {"B", "C"}, {"1", "2", "1"}},
+                    Empty_Component_Case{"Last", {1, 2, 0}, {"A", "B"}, {"1", "1", "2"}},
+                    Empty_Component_Case{"TwoInARowBeforeASingle", {2, 0, 0, 1}, {"A", "D"}, {"1", "2", "1"}},
+                    Empty_Component_Case{"Only", {0}, {}, {}}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+} // namespace

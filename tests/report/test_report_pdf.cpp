@@ -1,0 +1,250 @@
+// The report as a PDF file, read back with the poppler tools: what a reader of the report sees.
+#include "Depth_report.h"
+#include "Report_pdf_command.h"
+#include "Report_test_support.h"
+#include "S_grid_report.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Run_Tool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString() << " (poppler-utils) did not run";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList Pdf_Words(const QString &pdf)
+{
+    return Run_Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+int Pdf_Pages(const QString &pdf)
+{
+    const QString info = Run_Tool(QStringLiteral("pdfinfo"), {pdf});
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString Pdf_Page_Size(const QString &pdf)
+{
+    const QString info = Run_Tool(QStringLiteral("pdfinfo"), {pdf});
+    return QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]*)")).match(info).captured(1).trimmed();
+}
+
+// Where the words follow each other in words, from position from on; -1 when they do not.
+qsizetype Find_Words(const QStringList &words, qsizetype from, const QStringList &wanted)
+{
+    for (qsizetype i = from; i >= 0 && i + wanted.size() <= words.size(); ++i) {
+        qsizetype n = 0;
+        while (n < wanted.size() && words[i + n] == wanted[n])
+            ++n;
+        if (n == wanted.size())
+            return i + n;
+    }
+    return -1;
+}
+
+class Report_Pdf_Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fill_Project_Texts(Project);
+        Add_Component(Project, "\xB6\xA5\xB0\xE5", 100, {100, 109, 95, 94}); // 顶板: 109 and 94 fail
+        Add_Component(Project, "\xB2\xE0\xC7\xBD", 250, {252, 247, 250});    // 侧墙
+        for (int n = 0; n < 3; ++n)
+            Add_Component(Project, "\xB5\xD7\xB0\xE5", 300, {301, 302, 303, 304, 305, 306, 307, 308, 309, 310}); // 底板
+    }
+
+    QString Export(const std::string &template_path)
+    {
+        const QString pdf = Folder.File(QStringLiteral("report.pdf"));
+        QFile::remove(pdf);
+        EXPECT_TRUE(Report.Load_Template(template_path)) << Report.Template_Error().toStdString();
+        QString error;
+        EXPECT_TRUE(Report.Export_Pdf(pdf, &error)) << error.toStdString();
+        return pdf;
+    }
+
+    std::string Template_With(const QByteArray &from, const QByteArray &to)
+    {
+        return Folder.Write(QStringLiteral("changed.grf"), Default_Template_With(from, to)).toStdString();
+    }
+
+    Depth_Project Project;
+    Depth_Report Report{Project};
+    Scratch_Folder Folder;
+};
+
+TEST_F(Report_Pdf_Test, HoldsTitleProjectTextsEveryReadingAndEachSummaryInOrder)
+{
+    const QStringList words = Pdf_Words(Export(Default_Template_Path()));
+    qsizetype at = Find_Words(words, 0, {QStringLiteral("非金属板厚度检测报告")});
+    ASSERT_GE(at, 0);
+    const char *labels[] = {"工程名称", "报告编号", "委托单位", "报告日期", "建设单位", "检测日期",
+                            "设计单位", "检测原因", "监理单位", "检测设备", "施工单位", "检测依据"};
+    for (int i = 0; i < Depth_Project::Text_Count; ++i) // in the two columns of the dialog
+        EXPECT_GE(Find_Words(words, at, {QString::fromUtf8(labels[i]), QStringLiteral("工程T%1").arg(i + 1)}), 0)
+            << labels[i];
+
+    const QStringList first_rows[] = {{"1", "100", "0", "合格"},
+                                      {"2", "109", "9", "不合格"},
+                                      {"3", "95", "-5", "合格"},
+                                      {"4", "94", "-6", "不合格"}};
+    at = Find_Words(words, at, {QStringLiteral("构件：顶板")});
+    for (const QStringList &row : first_rows) {
+        at = Find_Words(words, at, row);
+        ASSERT_GE(at, 0) << row.join(' ').toStdString();
+    }
+    at = Find_Words(words, at, {"最大值(mm)", "109", "最小值(mm)", "94", "平均值(mm)", "99", "测点数", "4",
+                                "合格点数", "2", "合格率", "50.00%"});
+    ASSERT_GE(at, 0);
+    at = Find_Words(words, at, {QStringLiteral("构件：侧墙")});
+    at = Find_Words(words, at, {"3", "250", "0", "合格"});
+    at = Find_Words(words, at, {"最大值(mm)", "252", "最小值(mm)", "247", "平均值(mm)", "249", "测点数", "3",
+                                "合格点数", "3", "合格率", "100.00%"});
+    ASSERT_GE(at, 0);
+    for (int n = 0; n < 3; ++n) {
+        at = Find_Words(words, at, {QStringLiteral("构件：底板")});
+        at = Find_Words(words, at, {"10", "310", "10", "不合格"});
+        at = Find_Words(words, at, {"合格率", "80.00%"});
+        ASSERT_GE(at, 0) << n;
+    }
+}
+
+TEST_F(Report_Pdf_Test, PageCountFollowsThePageSizeOfTheTemplate)
+{
+    const QString a4 = Export(Default_Template_Path());
+    const int a4_pages = Pdf_Pages(a4);
+    EXPECT_EQ(a4_pages, Report.Depth_Grid_Report().Page_Count());
+    EXPECT_TRUE(Pdf_Page_Size(a4).contains(QLatin1String("A4"))) << Pdf_Page_Size(a4).toStdString();
+    const QString words = Pdf_Words(a4).join(QString());
+    EXPECT_TRUE(words.contains(QStringLiteral("第1页共%1页").arg(a4_pages)));
+    EXPECT_TRUE(words.contains(QStringLiteral("第%1页共%1页").arg(a4_pages)));
+
+    const QString a5 = Export(Template_With("size = A4", "size = A5"));
+    const int a5_pages = Pdf_Pages(a5);
+    EXPECT_GT(a5_pages, a4_pages);
+    EXPECT_TRUE(Pdf_Page_Size(a5).contains(QLatin1String("A5"))) << Pdf_Page_Size(a5).toStdString();
+    EXPECT_EQ(a5_pages, Report.Depth_Grid_Report().Page_Count());
+
+    const QString tall = Export(Template_With("size = A4", "size = 210 x 900"));
+    EXPECT_EQ(Pdf_Pages(tall), 1);
+    EXPECT_TRUE(Pdf_Page_Size(tall).startsWith(QLatin1String("595"))) << Pdf_Page_Size(tall).toStdString();
+}
+
+TEST_F(Report_Pdf_Test, EmbedsItsFonts)
+{
+    const QString fonts = Run_Tool(QStringLiteral("pdffonts"), {Export(Default_Template_Path())});
+    const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2); // below the heading
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QLatin1String(" yes "))) << line.toStdString();
+}
+
+TEST_F(Report_Pdf_Test, PrintingOnAPrinterGivesTheSamePages)
+{
+    const int exported = Pdf_Pages(Export(Default_Template_Path()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Folder.File(QStringLiteral("printed.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::Letter)); // the template's paper wins
+    ASSERT_TRUE(Report.Print(printer));
+    EXPECT_EQ(Pdf_Pages(printer.outputFileName()), exported);
+    EXPECT_TRUE(Pdf_Page_Size(printer.outputFileName()).contains(QLatin1String("A4")));
+}
+
+TEST_F(Report_Pdf_Test, UnwritableTargetGivesTheExportMessage)
+{
+    ASSERT_TRUE(Report.Load_Template(Default_Template_Path()));
+    QString error;
+    const QString target = Folder.File(QStringLiteral("no such folder/report.pdf"));
+    EXPECT_FALSE(Report.Export_Pdf(target, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("PDF文件[%1]导出失败！").arg(target))) << error.toStdString();
+}
+
+// Without a usable template nothing is printed or written, and the message names the file.
+struct Bad_Template_Case {
+    const char *Name;
+    const char *File;
+    QByteArray Text; // not written when empty
+};
+
+class Bad_Template_Test : public Report_Pdf_Test, public testing::WithParamInterface<Bad_Template_Case> {};
+
+TEST_P(Bad_Template_Test, GivesTheMessageAndNoOutput)
+{
+    const std::string path = GetParam().Text.isEmpty()
+                                 ? Folder.File(QString::fromUtf8(GetParam().File)).toStdString()
+                                 : Folder.Write(QString::fromUtf8(GetParam().File), GetParam().Text).toStdString();
+    EXPECT_FALSE(Report.Load_Template(path));
+    EXPECT_FALSE(Report.Template_Loaded());
+    EXPECT_EQ(Report.Template_Path(), path);
+    const QString message = QStringLiteral("报表模板加载失败：") + QString::fromStdString(path);
+    EXPECT_EQ(Report.Template_Failure_Message(), message);
+
+    const QString pdf = Folder.File(QStringLiteral("report.pdf"));
+    QString error;
+    EXPECT_FALSE(Report.Export_Pdf(pdf, &error));
+    EXPECT_EQ(error, message);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Folder.File(QStringLiteral("printed.pdf")));
+    EXPECT_FALSE(Report.Print(printer));
+    EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, Bad_Template_Test,
+    testing::Values(Bad_Template_Case{"Missing", "Depth_Report.grf", ""},
+                    Bad_Template_Case{"Binary", "binary.grf", QByteArray("\x00\xFF\x13\x88garbage\x00", 12)},
+                    Bad_Template_Case{"UnknownField", "typo.grf", "[detail]\nheight = 5\ntext = 0 0 9 5 | | {Depht}\n"},
+                    Bad_Template_Case{"ChineseFolder", "模板 目录.grf", "[detail]\nheight = -5\n"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(Report_Pdf_Test, AFailedReloadDropsThePreviousTemplate)
+{
+    ASSERT_TRUE(Report.Load_Template(Default_Template_Path()));
+    EXPECT_FALSE(Report.Load_Template(Folder.File(QStringLiteral("gone.grf")).toStdString()));
+    QString error;
+    EXPECT_FALSE(Report.Export_Pdf(Folder.File(QStringLiteral("report.pdf")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("报表模板加载失败：")));
+}
+
+TEST_F(Report_Pdf_Test, CommandLineWritesTheReportOfAProjectFile)
+{
+    const std::string project_file = Folder.File(QStringLiteral("工程.prj")).toStdString();
+    ASSERT_TRUE(Project.Save_To_File(project_file));
+    const QString pdf = Folder.File(QStringLiteral("命令.pdf"));
+    EXPECT_EQ(Write_Report_Pdf(project_file, pdf.toStdString(), Default_Template_Path()), "");
+    EXPECT_GE(Find_Words(Pdf_Words(pdf), 0, {"4", "94", "-6", "不合格"}), 0);
+}
+
+TEST_F(Report_Pdf_Test, CommandLineSaysWhyNothingWasWritten)
+{
+    const std::string project_file = Folder.File(QStringLiteral("p.prj")).toStdString();
+    ASSERT_TRUE(Project.Save_To_File(project_file));
+    const std::string pdf = Folder.File(QStringLiteral("out.pdf")).toStdString();
+    const std::string missing = Folder.File(QStringLiteral("missing")).toStdString();
+    const std::string bad_template = Folder.Write(QStringLiteral("bad.grf"), "[detail]\nheight = x\n").toStdString();
+
+    EXPECT_NE(Write_Report_Pdf(missing, pdf, Default_Template_Path()).find("project file"), std::string::npos);
+    const std::string template_error = Write_Report_Pdf(project_file, pdf, bad_template);
+    EXPECT_NE(template_error.find("line 2"), std::string::npos) << template_error;
+    EXPECT_NE(Write_Report_Pdf(project_file, missing + "/out.pdf", Default_Template_Path()).find("PDF"),
+              std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+}
+
+} // namespace

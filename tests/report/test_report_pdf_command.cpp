@@ -1,0 +1,46 @@
+// The command-line report in a process without an application object and without a display,
+// as tk360r --report-pdf runs it.
+#include "Depth_project.h"
+#include "Report_pdf_command.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+TEST(Report_Pdf_Command, NeedsNoDisplayAndNoApplicationObject)
+{
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const auto folder = std::filesystem::temp_directory_path() / ("report_command_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    Depth_Project project;
+    Depth_Element &element = *project.Add_Element();
+    element.Points_Num = 2;
+    element.Depths[0] = 7;
+    element.Depths[1] = 9;
+    element.Compute_Statistics();
+    const std::string project_file = (folder / "p.prj").string();
+    ASSERT_TRUE(project.Save_To_File(project_file));
+    const std::string template_file = std::string(TK360R_SOURCE_DIR) + "/report/Depth_Report.grf";
+
+    for (int run = 0; run < 2; ++run) { // each run starts and ends its own application object
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
+        const std::string pdf = (folder / ("r" + std::to_string(run) + ".pdf")).string();
+        EXPECT_EQ(Write_Report_Pdf(project_file, pdf, template_file), "");
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u) << run;
+        EXPECT_NE(bytes.find("%%EOF"), std::string::npos) << run;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
