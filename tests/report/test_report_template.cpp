@@ -149,6 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
         Faulty_Case{"NotUtf8", "[detail]\ntext = 0 0 5 5 | | \xB9\xA4\xB3\xCC\n", "not UTF-8"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+TEST(Report_Template, ExampleOfTheDocumentationLoads)
+{
+    QFile file(QStringLiteral(TK360R_SOURCE_DIR "/docs/report-template.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const qsizetype start = text.indexOf("## Example");
+    ASSERT_GE(start, 0);
+    QByteArray example;
+    for (const QByteArray &line : text.mid(start).split('\n'))
+        if (line.startsWith("    "))
+            example += line.mid(4) + '\n';
+    const S_Report_Template layout = Parsed(example);
+    EXPECT_EQ(layout.Band(Report_Band_Kind::Detail).Items.size(), 3u);
+    EXPECT_TRUE(layout.Band(Report_Band_Kind::Page_Footer).Present);
+}
+
 TEST(Report_Template, MissingFileIsRefused)
 {
     S_Report_Template layout;
