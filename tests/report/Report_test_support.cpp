@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,17 +11,17 @@
 
 namespace {
 
-// Fonts, and so the PDF output, need an application object.
+// Fonts, and so the PDF output, need an application object; the print preview needs widgets.
 class Gui_Environment : public testing::Environment {
 public:
-    void SetUp() override { App = std::make_unique<QGuiApplication>(Argc, Argv); }
+    void SetUp() override { App = std::make_unique<QApplication>(Argc, Argv); }
     void TearDown() override { App.reset(); }
 
 private:
     int Argc = 1;
     char Name[12] = "report_test";
     char *Argv[2] = {Name, nullptr};
-    std::unique_ptr<QGuiApplication> App;
+    std::unique_ptr<QApplication> App;
 };
 
 [[maybe_unused]] testing::Environment *const Environment = testing::AddGlobalTestEnvironment(new Gui_Environment);
