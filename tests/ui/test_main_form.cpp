@@ -1,0 +1,504 @@
+#include "test_main_form_fixture.h"
+
+#include "About_Form_Unit.h"
+#include "S_date_edit.h"
+#include "Short_date.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+QStringList Entries(const QList<QAction *> &actions)
+{
+    QStringList entries;
+    for (const QAction *action : actions)
+        entries << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    return entries;
+}
+
+QMenu *Menu_Titled(QMenuBar *bar, const QString &title)
+{
+    for (QAction *action : bar->actions())
+        if (action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// Dark pixels inside rect: text drawn there, the borders of the cells left out.
+int Text_Pixels(const QImage &image, const QRect &rect)
+{
+    int dark = 0;
+    const QRect inner = rect.adjusted(4, 4, -4, -4);
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() < 100 && pixel.green() < 100 && pixel.blue() < 100)
+                ++dark;
+        }
+    return dark;
+}
+
+using Main_Form_Layout_Test = Main_Form_Test;
+
+TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
+{
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("TK360-R 非金属板厚度测试仪"));
+    EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+
+    const std::vector<std::pair<const char *, const char *>> actions = {
+        {"Open_Act", "打开(&O)"},        {"Exit_Act", "退出(&X)"},          {"Save_Act", "保存(&S)"},
+        {"Import_Data_Act", "导入数据"}, {"Print_Act", "打印(&P)"},         {"Print_Preview_Act", "打印预览"},
+        {"About_Act", "关于..."},        {"Project_Info_Act", "工程信息"},  {"New_Act", "新建工程(&N)"},
+        {"Create_Component_Act", "新增构件"}, {"Remove_Component_Act", "移除构件"},
+        {"Add_Data_Act", "添加数据"},    {"Remove_Data_Act", "移除数据"},   {"Recompute_Act", "重新计算"},
+        {"Export_Pdf_Act", "导出PDF"},
+    };
+    for (const auto &[name, caption] : actions) {
+        const auto *action = Form->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(caption)) << name;
+        EXPECT_TRUE(action->shortcut().isEmpty()) << name;
+    }
+    for (QAction *action : {Form->Open_Act, Form->Save_Act, Form->New_Act, Form->Import_Data_Act, Form->Exit_Act,
+                            Form->Create_Component_Act, Form->Remove_Component_Act})
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+
+    QMenuBar *bar = Form->menuBar();
+    EXPECT_EQ(bar->objectName(), QStringLiteral("MainMenu1"));
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
+    EXPECT_EQ(Entries(Menu_Titled(bar, "文件(&F)")->actions()),
+              QStringList({"New_Act", "Open_Act", "|", "Save_Act", "|", "Print_Act", "Print_Preview_Act",
+                           "Export_Pdf_Act", "|", "Exit_Act"}));
+    EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
+              QStringList({"Import_Data_Act", "|", "Project_Info_Act"}));
+    EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));
+    EXPECT_EQ(Entries(Form->sToolBar1->actions()),
+              QStringList({"New_Act", "Open_Act", "Save_Act", "|", "Print_Act", "Print_Preview_Act", "|",
+                           "Import_Data_Act", "|", "Create_Component_Act", "Remove_Component_Act", "|",
+                           "Exit_Act"}));
+    EXPECT_EQ(Form->sToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    QStringList view_menu;
+    for (QAction *action : Form->Component_View_Menu->actions())
+        view_menu << action->text();
+    EXPECT_EQ(view_menu, QStringList({"新增构件++", "移除构件--"}));
+    EXPECT_EQ(Entries(Form->Component_Data_Menu->actions()), QStringList({"Add_Data_Act", "Remove_Data_Act"}));
+}
+
+TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
+{
+    const std::vector<std::pair<const char *, const char *>> edits = {
+        {"Element_Name_Edit", "构件名称："},  {"Date_Edit", "检测日期："},
+        {"Design_Depth_Edit", "设计厚度："},  {"Positive_Limit_Edit", "允许正偏差："},
+        {"Negative_Limit_Edit", "允许负偏差："}, {"Max_Depth_Edit", "最大厚度："},
+        {"Min_Depth_Edit", "最小厚度："},     {"Points_Number_Edit", "数据个数："},
+        {"Avg_Depth_Edit", "平均厚度："},     {"Pass_Points_Num_Edit", "合格点数："},
+        {"Pass_Percent_Edit", "合格率："},    {"Total_Points_Num_Edit", "测点总数："},
+        {"Total_Pass_Points_Num_Edit", "合格总数："}, {"Total_Pass_Percent_Edit", "整体合格率："},
+    };
+    for (const auto &[name, caption] : edits) {
+        auto *edit = Form->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        bool labelled = false;
+        for (const QLabel *label : Form->findChildren<QLabel *>())
+            labelled = labelled || (label->buddy() == edit && label->text() == QString::fromUtf8(caption));
+        EXPECT_TRUE(labelled) << name;
+    }
+    for (QWidget *read_only : {Form->Max_Depth_Edit, Form->Min_Depth_Edit, Form->Points_Number_Edit,
+                               Form->Avg_Depth_Edit, Form->Pass_Points_Num_Edit, Form->Pass_Percent_Edit,
+                               Form->Total_Points_Num_Edit, Form->Total_Pass_Points_Num_Edit,
+                               Form->Total_Pass_Percent_Edit})
+        EXPECT_FALSE(read_only->isEnabled()) << read_only->objectName().toStdString();
+    for (QSpinBox *spin : {Form->Design_Depth_Edit, Form->Positive_Limit_Edit, Form->Negative_Limit_Edit}) {
+        EXPECT_TRUE(spin->isEnabled());
+        EXPECT_EQ(spin->minimum(), -9999);
+        EXPECT_EQ(spin->maximum(), 99999);
+    }
+    EXPECT_TRUE(Form->Date_Edit->calendarPopup());
+    EXPECT_EQ(Form->Total_Info_Box->title(), QStringLiteral("全部构件信息"));
+    EXPECT_TRUE(Form->Left_Panel->isAncestorOf(Form->Element_List));
+    EXPECT_TRUE(Form->Left_Panel->isAncestorOf(Form->Total_Info_Box));
+    EXPECT_TRUE(Form->Element_Panel->isAncestorOf(Form->Element_View));
+    EXPECT_TRUE(Form->Project_Info_Box->isAncestorOf(Form->Project_Panel));
+
+    QStringList headers;
+    for (int column = 0; column < List()->model()->columnCount(); ++column)
+        headers << List()->model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"序号", "构件名称", "日期"}));
+    EXPECT_EQ(List()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(List()->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(Grid()->columnCount(), 4);
+    EXPECT_EQ(Grid()->Row_Count(), 2);
+    EXPECT_EQ(Form->sStatusBar1->objectName(), QStringLiteral("sStatusBar1"));
+}
+
+TEST_F(Main_Form_Layout_Test, StartsWithAnEmptyComponentAndZeroTotals)
+{
+    EXPECT_EQ(List_Rows(), 0);
+    EXPECT_EQ(Form->Current_Item, TMain_Form::No_Item);
+    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("新构件"));
+    EXPECT_EQ(Form->Date_Edit->Date_Text(), Today_Short_Date());
+    EXPECT_EQ(Form->Design_Depth_Edit->value(), 0);
+    EXPECT_EQ(Form->Positive_Limit_Edit->value(), 8);
+    EXPECT_EQ(Form->Negative_Limit_Edit->value(), -5);
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "10");
+    EXPECT_EQ(Form->Min_Depth_Edit->text(), "5");
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
+    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "0");
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "0");
+    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "0.00%");
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "0");
+    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "0");
+    EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), "0.00%");
+    EXPECT_EQ(Grid()->Cells(1, 0), QStringLiteral("厚度值(mm)"));
+}
+
+TEST_F(Main_Form_Layout_Test, GridStaysBlankUntilTheProjectHasAComponent)
+{
+    const auto header_and_first_row = [&] {
+        const QImage image = Grid()->grab().toImage();
+        const QRect header = Grid()->horizontalHeader()->geometry();
+        const QRect first_row = Grid()->visualRect(Grid()->model()->index(0, 0)).translated(Grid()->viewport()->pos());
+        return std::pair(Text_Pixels(image, header), Text_Pixels(image, first_row));
+    };
+    const auto [empty_header, empty_row] = header_and_first_row();
+    EXPECT_EQ(empty_header, 0);
+    EXPECT_EQ(empty_row, 0);
+
+    Form->Create_Component_Act->trigger();
+    Form->Add_Data_Act->trigger();
+    const auto [header, row] = header_and_first_row();
+    EXPECT_GT(header, 20);
+    EXPECT_GT(row, 5);
+}
+
+using Main_Form_List_Test = Main_Form_Test;
+
+TEST_F(Main_Form_List_Test, WorkedExampleShowsDeviationsVerdictsAndStatistics)
+{
+    Add("B1", {12, 13, 7, 6}, 10, 2, -3);
+    Form->Refresh_Element_List();
+
+    EXPECT_EQ(Column(0), (std::vector<QString>{"1", "2", "3", "4"}));
+    EXPECT_EQ(Column(1), (std::vector<QString>{"12", "13", "7", "6"}));
+    EXPECT_EQ(Column(2), (std::vector<QString>{"2", "3", "-3", "-4"}));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "不合格", "合格", "不合格"}));
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "13");
+    EXPECT_EQ(Form->Min_Depth_Edit->text(), "6");
+    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "50.00%");
+    EXPECT_EQ(Form->Positive_Limit_Edit->value(), 2);
+    EXPECT_EQ(Form->Negative_Limit_Edit->value(), -3);
+}
+
+TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)
+{
+    Add("three", {100, 101, 102}, 100);
+    Add("none", {});
+    Form->Refresh_Element_List();
+    EXPECT_EQ(Grid()->Row_Count(), 4);
+    EXPECT_EQ(Column(1), (std::vector<QString>{"100", "101", "102"}));
+
+    Click_Row(1);
+    EXPECT_EQ(Form->Current_Item, 1);
+    EXPECT_EQ(Grid()->Row_Count(), 2);
+    EXPECT_EQ(Column(0), std::vector<QString>{""});
+    EXPECT_EQ(Column(1), std::vector<QString>{""});
+    EXPECT_EQ(Column(3), std::vector<QString>{""});
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
+}
+
+TEST_F(Main_Form_List_Test, TotalsSumReadingsAndPassesOverAllComponents)
+{
+    Add("A", {100, 100, 100, 100, 100, 100, 100, 200}, 100);
+    Add("B", {300, 300}, 100);
+    Form->Refresh_Element_List();
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "10");
+    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "7");
+    EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), "70.00%");
+    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "87.50%");
+}
+
+TEST_F(Main_Form_List_Test, SelectingARowShowsThatComponent)
+{
+    Add("C1", {1});
+    Add("C2", {2, 2});
+    Add("C3", {3, 3, 3});
+    Form->Refresh_Element_List();
+    EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Form->Current_Item, 0);
+    EXPECT_EQ(List_Text(2, 0), "3");
+    EXPECT_EQ(List_Text(2, 1), "C3");
+
+    Click_Row(1);
+    EXPECT_EQ(Form->Current_Item, 1);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
+    EXPECT_EQ(Column(1), (std::vector<QString>{"2", "2"}));
+
+    // A rebuild keeps the current component by its position and selects nothing.
+    Form->Create_Component_Act->trigger();
+    EXPECT_EQ(List_Rows(), 4);
+    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Form->Current_Item, 1);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
+}
+
+TEST_F(Main_Form_List_Test, UnreadableDateIsKeptAndReportedOnce)
+{
+    Depth_Element *good = Add("Good", {5});
+    good->Check_Date = "2013-4-9";
+    Depth_Element *bad = Add("Bad", {7, 8}, 3);
+    bad->Check_Date = "13/99/2013";
+    Form->Refresh_Element_List();
+    EXPECT_TRUE(Form->statusBar()->currentMessage().isEmpty());
+
+    Click_Row(1);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "Bad");
+    EXPECT_EQ(Form->Design_Depth_Edit->value(), 3);
+    EXPECT_EQ(Column(1), (std::vector<QString>{"7", "8"}));
+    EXPECT_FALSE(Form->Date_Edit->Has_Readable_Date());
+    EXPECT_EQ(bad->Check_Date.str(), "13/99/2013");
+    EXPECT_EQ(List_Text(1, 2), "13/99/2013");
+    const QString message = Form->statusBar()->currentMessage();
+    EXPECT_TRUE(message.contains("Bad")) << message.toStdString();
+    EXPECT_TRUE(message.contains("13/99/2013")) << message.toStdString();
+
+    // Rebuilds that go on showing the same component do not tell it again.
+    Form->statusBar()->clearMessage();
+    Form->Create_Component_Act->trigger();
+    Form->Recompute_Act->trigger();
+    EXPECT_TRUE(Form->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(bad->Check_Date.str(), "13/99/2013");
+
+    Click_Row(0);
+    EXPECT_TRUE(Form->Date_Edit->Has_Readable_Date());
+    EXPECT_EQ(Form->Date_Edit->Date_Text(), "2013-4-9");
+    EXPECT_EQ(good->Check_Date.str(), "2013-4-9");
+}
+
+using Main_Form_Command_Test = Main_Form_Test;
+
+TEST_F(Main_Form_Command_Test, CreatingComponentsSelectsOnlyTheFirst)
+{
+    Form->Create_Component_Act->trigger();
+    EXPECT_EQ(List_Rows(), 1);
+    EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Form->Current_Item, 0);
+    EXPECT_EQ(List_Text(0, 1), QStringLiteral("新构件"));
+    EXPECT_EQ(List_Text(0, 2), QString::fromStdString(Today_Short_Date()));
+
+    Form->Project.Get_Element(0)->Name = "First";
+    Form->Refresh_Element_List();
+    Form->Component_View_Menu->actions().at(0)->trigger();
+    EXPECT_EQ(List_Rows(), 2);
+    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Form->Current_Item, 0);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "First");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Main_Form_Command_Test, RemovingMovesToTheNextThenToNothing)
+{
+    Add("R1", {1});
+    Add("R2", {2});
+    Add("R3", {3});
+    Form->Refresh_Element_List();
+    Click_Row(1);
+
+    Form->Remove_Component_Act->trigger();
+    EXPECT_EQ(List_Rows(), 2);
+    EXPECT_EQ(Form->Current_Item, 1);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "R3");
+    EXPECT_EQ(List_Text(1, 0), "2");
+
+    Form->Component_View_Menu->actions().at(1)->trigger();
+    EXPECT_EQ(List_Rows(), 1);
+    EXPECT_EQ(Name_Of(*Form->Project.Get_Element(0)), "R1");
+    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("新构件"));
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+
+    Form->Remove_Component_Act->trigger();
+    EXPECT_EQ(List_Rows(), 1);
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("构件[2]删除失败")});
+}
+
+TEST_F(Main_Form_Command_Test, RemoveWithoutCurrentRowDoesNothing)
+{
+    Form->Remove_Component_Act->trigger();
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_EQ(List_Rows(), 0);
+}
+
+TEST_F(Main_Form_Command_Test, NewEmptiesTheListAndKeepsTheTexts)
+{
+    Form->Project.Project_Name = "Bridge";
+    Add("N1", {1, 2});
+    Add("N2", {3});
+    Form->Refresh_Element_List();
+    Click_Row(1);
+    Click_Cell(1, 1);
+    EXPECT_EQ(Form->Current_Point, 0);
+
+    Form->New_Act->trigger();
+    EXPECT_EQ(List_Rows(), 0);
+    EXPECT_EQ(Form->Project.Element_Count(), 0u);
+    EXPECT_EQ(Form->Current_Item, TMain_Form::No_Item);
+    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Form->Project.Project_Name.str(), "Bridge");
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "0");
+}
+
+class Main_Form_File_Test : public Main_Form_Test {
+protected:
+    QString Path(const QString &name) const { return Folder.filePath(name); }
+
+    // A project file with the given project name and components.
+    QString Write_Project(const QString &name, const char *project_name, std::initializer_list<const char *> names)
+    {
+        Depth_Project project;
+        project.Project_Name = project_name;
+        for (const char *component : names)
+            project.Add_Element()->Name = component;
+        const QString path = Path(name);
+        EXPECT_TRUE(project.Save_To_File(QFile::encodeName(path).toStdString()));
+        return path;
+    }
+
+    QTemporaryDir Folder;
+};
+
+TEST_F(Main_Form_File_Test, OpenAppendsTheFilesComponentsAndTakesItsTexts)
+{
+    Add("Old1", {1});
+    Add("Old2", {2});
+    Add("Old3", {3});
+    Form->Refresh_Element_List();
+    Click_Row(2);
+    Dialogs.Open_Names.push_back(Write_Project("two.prj", "Dam", {"New1", "New2"}));
+
+    Form->Open_Act->trigger();
+    EXPECT_EQ(Dialogs.Filters.at(0), QStringLiteral("工程文件(*.prj);;所有文件(*.*)"));
+    EXPECT_EQ(List_Rows(), 5);
+    EXPECT_EQ(List_Text(3, 1), "New1");
+    EXPECT_EQ(List_Text(4, 1), "New2");
+    EXPECT_EQ(List_Text(4, 0), "5");
+    EXPECT_EQ(Form->Project.Project_Name.str(), "Dam");
+    EXPECT_EQ(Form->Current_Item, 2);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "Old3");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileAndRebuildsNothing)
+{
+    const QString path = Path("broken.prj");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x05\x00\x00\x00" "ab", 6);
+    file.close();
+    Dialogs.Open_Names.push_back(path);
+    Form->Open_Act->trigger();
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path))});
+    EXPECT_EQ(List_Rows(), 0);
+
+    Form->Open_Act->trigger(); // cancelled dialog
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+}
+
+TEST_F(Main_Form_File_Test, OpenProjectFileDoesWhatOpenDoes)
+{
+    EXPECT_TRUE(Form->Open_Project_File(Write_Project("start.prj", "Tunnel", {"T1", "T2"})));
+    EXPECT_EQ(List_Rows(), 2);
+    EXPECT_EQ(Form->Current_Item, 0);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "T1");
+    EXPECT_FALSE(Form->Open_Project_File(Path("missing.prj")));
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+}
+
+TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
+{
+    Add("S1", {4, 5});
+    Form->Refresh_Element_List();
+    const QString target = Path("report.prj");
+
+    Dialogs.Save_Names.push_back(Path("report"));
+    Form->Save_Act->trigger();
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(Dialogs.Questions.empty());
+
+    Depth_Project saved;
+    ASSERT_TRUE(saved.Load_From_File(QFile::encodeName(target).toStdString()));
+    EXPECT_EQ(saved.Element_Count(), 1u);
+
+    Form->Create_Component_Act->trigger();
+    Dialogs.Save_Names.push_back(target);
+    Dialogs.Answers.push_back(false);
+    Form->Save_Act->trigger();
+    ASSERT_EQ(Dialogs.Questions.size(), 1u);
+    EXPECT_EQ(Dialogs.Questions[0].Caption, QStringLiteral("提示"));
+    EXPECT_EQ(Dialogs.Questions[0].Text,
+              QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(target)));
+    Depth_Project after_no;
+    ASSERT_TRUE(after_no.Load_From_File(QFile::encodeName(target).toStdString()));
+    EXPECT_EQ(after_no.Element_Count(), 1u);
+
+    Dialogs.Save_Names.push_back(target);
+    Dialogs.Answers.push_back(true);
+    Form->Save_Act->trigger();
+    Depth_Project after_yes;
+    ASSERT_TRUE(after_yes.Load_From_File(QFile::encodeName(target).toStdString()));
+    EXPECT_EQ(after_yes.Element_Count(), 2u);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Main_Form_File_Test, ExtensionRuleIsCaseSensitive)
+{
+    Dialogs.Save_Names.push_back(Path("x.PRJ"));
+    Form->Save_Act->trigger();
+    EXPECT_TRUE(QFile::exists(Path("x.PRJ.prj")));
+    EXPECT_FALSE(QFile::exists(Path("x.PRJ")));
+}
+
+TEST_F(Main_Form_File_Test, SaveFailureTellsTheFullName)
+{
+    const QString target = Path("no-such-folder/p.prj");
+    Dialogs.Save_Names.push_back(Path("no-such-folder/p"));
+    Form->Save_Act->trigger();
+    EXPECT_EQ(Message_Texts(),
+              std::vector<QString>{QStringLiteral("工程文件[%1]导出失败！").arg(QDir::toNativeSeparators(target))});
+}
+
+TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
+{
+    Form->About_Act->trigger();
+    ASSERT_EQ(Dialogs.Modal_Dialogs.size(), 1u);
+    auto *about = qobject_cast<TAbout_Form *>(Dialogs.Modal_Dialogs[0]);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("关于..."));
+    EXPECT_EQ(about->Version_Label->text(), "V1.0 2011-10-8");
+    EXPECT_EQ(about->Product_Label->text(), QStringLiteral("TK360-R 非金属板厚度测试仪"));
+    EXPECT_TRUE(about->Ok_Btn->isDefault());
+
+    Form->Exit_Act->trigger();
+    EXPECT_FALSE(Form->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Gui_test_environment.h"
+#include "Main_Form_Dialogs.h"
+#include "Main_Form_Unit.h"
+#include "S_string_grid.h"
+#include "S_text_codec.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Answers the window's dialogs from a script and records what the window asked.
+class Scripted_Dialogs : public Main_Form_Dialogs {
+public:
+    struct Shown {
+        QString Caption;
+        QString Text;
+    };
+
+    void Show_Message(QWidget *, const QString &caption, const QString &text) override
+    {
+        Messages.push_back({caption, text});
+    }
+    bool Ask_Yes_No(QWidget *, const QString &caption, const QString &text) override
+    {
+        Questions.push_back({caption, text});
+        if (Answers.empty())
+            return false;
+        const bool answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    QString Open_File_Name(QWidget *, const QString &filter) override
+    {
+        Filters.push_back(filter);
+        return Next(Open_Names);
+    }
+    QString Save_File_Name(QWidget *, const QString &, const QString &filter) override
+    {
+        Filters.push_back(filter);
+        return Next(Save_Names);
+    }
+    void Run_Modal(QDialog &dialog) override { Modal_Dialogs.push_back(&dialog); }
+    bool Choose_Printer(QWidget *, QPrinter &printer) override
+    {
+        ++Printer_Dialogs;
+        if (Print_File.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Print_File);
+        return true;
+    }
+    void Show_Print_Preview(QWidget *, QPrinter &printer, const std::function<void(QPrinter &)> &paint) override
+    {
+        ++Previews;
+        if (Print_File.isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Print_File);
+        paint(printer);
+    }
+
+    std::vector<Shown> Messages;
+    std::vector<Shown> Questions;
+    std::deque<bool> Answers;
+    std::deque<QString> Open_Names;
+    std::deque<QString> Save_Names;
+    std::vector<QString> Filters;
+    std::vector<QDialog *> Modal_Dialogs;
+    int Printer_Dialogs = 0;
+    int Previews = 0;
+    // Where a chosen printer prints (as PDF); empty: the user cancels the print dialog.
+    QString Print_File;
+
+private:
+    static QString Next(std::deque<QString> &names)
+    {
+        if (names.empty())
+            return {};
+        QString name = names.front();
+        names.pop_front();
+        return name;
+    }
+};
+
+// The main window shown off-screen with scripted dialogs.
+class Main_Form_Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Form = std::make_unique<TMain_Form>();
+        Form->Set_Dialogs(&Dialogs);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    // A component appended straight to the project (statistics computed), not yet shown.
+    Depth_Element *Add(const char *name, std::initializer_list<int> readings, int design = 0, int positive = 8,
+                       int negative = -5)
+    {
+        Depth_Element *element = Form->Project.Add_Element();
+        element->Name = name;
+        element->Design_Depth = design;
+        element->Positive_Limit = positive;
+        element->Negative_Limit = negative;
+        for (int reading : readings)
+            element->Depths[element->Points_Num++] = reading;
+        element->Compute_Statistics();
+        return element;
+    }
+
+    QTreeView *List() const { return Form->Element_List; }
+    S_String_Grid *Grid() const { return Form->Data_View_Grid; }
+
+    int List_Rows() const { return List()->model()->rowCount(); }
+    QString List_Text(int row, int column) const
+    {
+        return List()->model()->index(row, column).data().toString();
+    }
+    // The selected row of the list, -1 for none.
+    int Selected_Row() const
+    {
+        const QModelIndexList rows = List()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    void Click_Row(int row)
+    {
+        const QModelIndex index = List()->model()->index(row, 1);
+        List()->scrollTo(index);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->visualRect(index).center());
+    }
+
+    // A click on cell (column, row) of the grid, row 0 being the header row.
+    void Click_Cell(int column, int row)
+    {
+        const QModelIndex index = Grid()->model()->index(row - 1, column);
+        Grid()->scrollTo(index);
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->visualRect(index).center());
+    }
+
+    std::vector<QString> Column(int column) const
+    {
+        std::vector<QString> cells;
+        for (int row = 1; row < Grid()->Row_Count(); ++row)
+            cells.push_back(Grid()->Cells(column, row));
+        return cells;
+    }
+
+    static std::vector<int> Readings(const Depth_Element &element)
+    {
+        return std::vector<int>(element.Depths, element.Depths + element.Points_Num);
+    }
+
+    static QString Name_Of(const Depth_Element &element) { return Gbk_To_QString(element.Name.str()); }
+
+    std::vector<QString> Message_Texts() const
+    {
+        std::vector<QString> texts;
+        for (const auto &message : Dialogs.Messages)
+            texts.push_back(message.Text);
+        return texts;
+    }
+
+    Scripted_Dialogs Dialogs;
+    std::unique_ptr<TMain_Form> Form;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class Depth_Project;
+
+// The component list read straight from the project: row n shows the component at position n
+// with its number (from 1), its name and its test date. Nothing is copied, so rebuilding the
+// list after a change costs the same for ten components as for ten thousand.
+class Element_List_Model : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Number_Column, Name_Column, Date_Column, Column_Count };
+
+    explicit Element_List_Model(const Depth_Project &project, QObject *parent = nullptr);
+
+    // All rows are read again from the project.
+    void Rebuild();
+    // One row's texts changed in the project.
+    void Row_Changed(int row);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const Depth_Project &Project;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+// Every modal question the main window asks goes through this interface, so the commands
+// can run without a user: the program uses Qt_Main_Form_Dialogs, tests a scripted one.
+class Main_Form_Dialogs {
+public:
+    virtual ~Main_Form_Dialogs() = default;
+
+    // An information box with the text and one OK button.
+    virtual void Show_Message(QWidget *owner, const QString &caption, const QString &text) = 0;
+    // A Yes/No question; true only for Yes.
+    virtual bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) = 0;
+    // The chosen file name, empty when the user cancelled. filter is in Qt's form.
+    virtual QString Open_File_Name(QWidget *owner, const QString &filter) = 0;
+    virtual QString Save_File_Name(QWidget *owner, const QString &caption, const QString &filter) = 0;
+    // Shows a dialog of the window's own (the About box) modally.
+    virtual void Run_Modal(QDialog &dialog) = 0;
+    // The print dialog: true when the user chose to print with the printer's settings.
+    virtual bool Choose_Printer(QWidget *owner, QPrinter &printer) = 0;
+    // The print preview; paint draws the report on the printer it is given, for the preview
+    // and for printing from it.
+    virtual void Show_Print_Preview(QWidget *owner, QPrinter &printer,
+                                    const std::function<void(QPrinter &)> &paint) = 0;
+};
+
+// The real dialogs of the platform.
+class Qt_Main_Form_Dialogs : public Main_Form_Dialogs {
+public:
+    void Show_Message(QWidget *owner, const QString &caption, const QString &text) override;
+    bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) override;
+    QString Open_File_Name(QWidget *owner, const QString &filter) override;
+    QString Save_File_Name(QWidget *owner, const QString &caption, const QString &filter) override;
+    void Run_Modal(QDialog &dialog) override;
+    bool Choose_Printer(QWidget *owner, QPrinter &printer) override;
+    void Show_Print_Preview(QWidget *owner, QPrinter &printer,
+                            const std::function<void(QPrinter &)> &paint) override;
+};

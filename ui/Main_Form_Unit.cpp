@@ -1,0 +1,387 @@
+#include "Main_Form_Unit.h"
+
+#include "Element_List_Model.h"
+#include "Main_Form_Dialogs.h"
+#include "Main_Form_Look.h"
+#include "S_date_edit.h"
+#include "S_gbk_validator.h"
+#include "S_string_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Main_Caption = QStringLiteral("TK360-R 非金属板厚度测试仪");
+constexpr int Edit_Width = 121;
+constexpr int Edit_Height = 21;
+// A spin edit holds at most 5 characters and has no bounds of its own beyond them.
+constexpr int Spin_Lowest = -9999;
+constexpr int Spin_Highest = 99999;
+
+QLineEdit *Read_Only_Edit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setEnabled(false);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedSize(Edit_Width, Edit_Height);
+    return edit;
+}
+
+QSpinBox *Spin_Edit(const char *name, QWidget *parent)
+{
+    auto *edit = new QSpinBox(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setRange(Spin_Lowest, Spin_Highest);
+    edit->setSingleStep(1);
+    edit->setFixedSize(Edit_Width, Edit_Height);
+    edit->setAlignment(Qt::AlignCenter);
+    return edit;
+}
+
+// Places label and edit at the given row and pair of columns of the panel's grid.
+void Add_Labelled(QGridLayout *layout, int row, int pair, const QString &caption, QWidget *edit)
+{
+    auto *label = new QLabel(caption, edit->parentWidget());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(edit);
+    layout->addWidget(label, row, pair * 2);
+    layout->addWidget(edit, row, pair * 2 + 1);
+}
+
+} // namespace
+
+TMain_Form::TMain_Form(QWidget *parent)
+    : QMainWindow(parent),
+      File_Filter(QStringLiteral("工程文件(*.prj);;所有文件(*.*)")),
+      Device(Instrument_Vendor_Id, Instrument_Product_Id),
+      Own_Dialogs(std::make_unique<Qt_Main_Form_Dialogs>()),
+      Dialogs(Own_Dialogs.get())
+{
+    setObjectName(QStringLiteral("Main_Form"));
+    setWindowTitle(Main_Caption);
+    resize(905, 758);
+    Create_Actions();
+    Create_Menus();
+    Create_Tool_Bar();
+    Create_Project_Panel();
+    Create_Left_Panel();
+    Create_Right_Area();
+    Create_Context_Menus();
+    sStatusBar1 = new QStatusBar(this);
+    sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
+    setStatusBar(sStatusBar1);
+    Connect_Handlers();
+    Refresh_Element_List();
+    Setup_Element_Chart(Plot, Coordinate_System, Axes);
+    Write_Grid_Header();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TMain_Form::~TMain_Form() = default;
+
+void TMain_Form::Set_Dialogs(Main_Form_Dialogs *dialogs)
+{
+    Dialogs = dialogs ? dialogs : Own_Dialogs.get();
+}
+
+QAction *TMain_Form::New_Action(const char *name, const QString &caption)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    addAction(action);
+    return action;
+}
+
+void TMain_Form::Create_Actions()
+{
+    Open_Act = New_Action("Open_Act", QStringLiteral("打开(&O)"));
+    Exit_Act = New_Action("Exit_Act", QStringLiteral("退出(&X)"));
+    Save_Act = New_Action("Save_Act", QStringLiteral("保存(&S)"));
+    Import_Data_Act = New_Action("Import_Data_Act", QStringLiteral("导入数据"));
+    Print_Act = New_Action("Print_Act", QStringLiteral("打印(&P)"));
+    Print_Preview_Act = New_Action("Print_Preview_Act", QStringLiteral("打印预览"));
+    Export_Pdf_Act = New_Action("Export_Pdf_Act", QStringLiteral("导出PDF"));
+    About_Act = New_Action("About_Act", QStringLiteral("关于..."));
+    Project_Info_Act = New_Action("Project_Info_Act", QStringLiteral("工程信息"));
+    New_Act = New_Action("New_Act", QStringLiteral("新建工程(&N)"));
+    Create_Component_Act = New_Action("Create_Component_Act", QStringLiteral("新增构件"));
+    Remove_Component_Act = New_Action("Remove_Component_Act", QStringLiteral("移除构件"));
+    Add_Data_Act = New_Action("Add_Data_Act", QStringLiteral("添加数据"));
+    Remove_Data_Act = New_Action("Remove_Data_Act", QStringLiteral("移除数据"));
+    Recompute_Act = New_Action("Recompute_Act", QStringLiteral("重新计算"));
+
+    Open_Act->setIcon(Action_Icon(Action_Icon_Kind::Open));
+    Exit_Act->setIcon(Action_Icon(Action_Icon_Kind::Exit));
+    Save_Act->setIcon(Action_Icon(Action_Icon_Kind::Save));
+    Import_Data_Act->setIcon(Action_Icon(Action_Icon_Kind::Import));
+    Print_Act->setIcon(Action_Icon(Action_Icon_Kind::Print));
+    Print_Preview_Act->setIcon(Action_Icon(Action_Icon_Kind::Print_Preview));
+    New_Act->setIcon(Action_Icon(Action_Icon_Kind::New));
+    Create_Component_Act->setIcon(Action_Icon(Action_Icon_Kind::Add));
+    Remove_Component_Act->setIcon(Action_Icon(Action_Icon_Kind::Remove));
+    Recompute_Act->setIcon(Action_Icon(Action_Icon_Kind::Recompute));
+}
+
+void TMain_Form::Create_Menus()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("File_Menu"));
+    file->addAction(New_Act);
+    file->addAction(Open_Act);
+    file->addSeparator();
+    file->addAction(Save_Act);
+    file->addSeparator();
+    file->addAction(Print_Act);
+    file->addAction(Print_Preview_Act);
+    file->addAction(Export_Pdf_Act);
+    file->addSeparator();
+    file->addAction(Exit_Act);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    edit->setObjectName(QStringLiteral("Edit_Menu"));
+    edit->addAction(Import_Data_Act);
+    edit->addSeparator();
+    edit->addAction(Project_Info_Act);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("Help_Menu"));
+    help->addAction(About_Act);
+}
+
+void TMain_Form::Create_Tool_Bar()
+{
+    sToolBar1 = addToolBar(QStringLiteral("sToolBar1"));
+    sToolBar1->setObjectName(QStringLiteral("sToolBar1"));
+    sToolBar1->setMovable(false);
+    sToolBar1->setFloatable(false);
+    sToolBar1->setIconSize(QSize(24, 24));
+    sToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    sToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    sToolBar1->addAction(New_Act);
+    sToolBar1->addAction(Open_Act);
+    sToolBar1->addAction(Save_Act);
+    sToolBar1->addSeparator();
+    sToolBar1->addAction(Print_Act);
+    sToolBar1->addAction(Print_Preview_Act);
+    sToolBar1->addSeparator();
+    sToolBar1->addAction(Import_Data_Act);
+    sToolBar1->addSeparator();
+    sToolBar1->addAction(Create_Component_Act);
+    sToolBar1->addAction(Remove_Component_Act);
+    sToolBar1->addSeparator();
+    sToolBar1->addAction(Exit_Act);
+}
+
+void TMain_Form::Create_Project_Panel()
+{
+    Project_Info_Box = new QScrollArea;
+    Project_Info_Box->setObjectName(QStringLiteral("Project_Info_Box"));
+    Project_Info_Box->setMinimumHeight(60);
+    Project_Panel = new QWidget;
+    Project_Panel->setObjectName(QStringLiteral("Project_Panel"));
+    Project_Panel->setMinimumSize(860, 111);
+
+    Element_Name_Edit = new QLineEdit(Project_Panel);
+    Element_Name_Edit->setObjectName(QStringLiteral("Element_Name_Edit"));
+    Element_Name_Edit->setFixedSize(Edit_Width, Edit_Height);
+    Accept_Gbk_Only(Element_Name_Edit);
+    Date_Edit = new S_Date_Edit(Project_Panel);
+    Date_Edit->setObjectName(QStringLiteral("Date_Edit"));
+    Date_Edit->setFixedSize(Edit_Width, Edit_Height);
+    Design_Depth_Edit = Spin_Edit("Design_Depth_Edit", Project_Panel);
+    Positive_Limit_Edit = Spin_Edit("Positive_Limit_Edit", Project_Panel);
+    Negative_Limit_Edit = Spin_Edit("Negative_Limit_Edit", Project_Panel);
+    Max_Depth_Edit = Read_Only_Edit("Max_Depth_Edit", Project_Panel);
+    Min_Depth_Edit = Read_Only_Edit("Min_Depth_Edit", Project_Panel);
+    Points_Number_Edit = Read_Only_Edit("Points_Number_Edit", Project_Panel);
+    Avg_Depth_Edit = Read_Only_Edit("Avg_Depth_Edit", Project_Panel);
+    Pass_Points_Num_Edit = Read_Only_Edit("Pass_Points_Num_Edit", Project_Panel);
+    Pass_Percent_Edit = Read_Only_Edit("Pass_Percent_Edit", Project_Panel);
+
+    auto *layout = new QGridLayout(Project_Panel);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(10);
+    Add_Labelled(layout, 0, 0, QStringLiteral("构件名称："), Element_Name_Edit);
+    Add_Labelled(layout, 0, 1, QStringLiteral("检测日期："), Date_Edit);
+    Add_Labelled(layout, 0, 2, QStringLiteral("设计厚度："), Design_Depth_Edit);
+    Add_Labelled(layout, 1, 0, QStringLiteral("允许正偏差："), Positive_Limit_Edit);
+    Add_Labelled(layout, 1, 1, QStringLiteral("允许负偏差："), Negative_Limit_Edit);
+    Add_Labelled(layout, 1, 2, QStringLiteral("最大厚度："), Max_Depth_Edit);
+    Add_Labelled(layout, 1, 3, QStringLiteral("最小厚度："), Min_Depth_Edit);
+    Add_Labelled(layout, 2, 0, QStringLiteral("数据个数："), Points_Number_Edit);
+    Add_Labelled(layout, 2, 1, QStringLiteral("平均厚度："), Avg_Depth_Edit);
+    Add_Labelled(layout, 2, 2, QStringLiteral("合格点数："), Pass_Points_Num_Edit);
+    Add_Labelled(layout, 2, 3, QStringLiteral("合格率："), Pass_Percent_Edit);
+    layout->setColumnStretch(8, 1);
+
+    Project_Info_Box->setWidget(Project_Panel);
+    Project_Info_Box->setWidgetResizable(true);
+}
+
+void TMain_Form::Create_Left_Panel()
+{
+    Left_Panel = new QWidget;
+    Left_Panel->setObjectName(QStringLiteral("Left_Panel"));
+    Element_List = new QTreeView(Left_Panel);
+    Element_List->setObjectName(QStringLiteral("Element_List"));
+    Element_Model = new Element_List_Model(Project, this);
+    Element_List->setModel(Element_Model);
+    Element_List->setRootIsDecorated(false);
+    Element_List->setItemsExpandable(false);
+    Element_List->setUniformRowHeights(true);
+    Element_List->setAllColumnsShowFocus(true);
+    Element_List->setAlternatingRowColors(true);
+    Element_List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Element_List->setSelectionMode(QAbstractItemView::SingleSelection);
+    Element_List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Element_List->setContextMenuPolicy(Qt::CustomContextMenu);
+    Element_List->header()->setStretchLastSection(false);
+    Element_List->header()->setDefaultAlignment(Qt::AlignCenter);
+    Element_List->setColumnWidth(Element_List_Model::Number_Column, 50);
+    Element_List->setColumnWidth(Element_List_Model::Name_Column, 100);
+    Element_List->setColumnWidth(Element_List_Model::Date_Column, 100);
+
+    Total_Info_Box = new QGroupBox(QStringLiteral("全部构件信息"), Left_Panel);
+    Total_Info_Box->setObjectName(QStringLiteral("Total_Info_Box"));
+    Total_Info_Box->setFixedHeight(109);
+    Total_Points_Num_Edit = Read_Only_Edit("Total_Points_Num_Edit", Total_Info_Box);
+    Total_Pass_Points_Num_Edit = Read_Only_Edit("Total_Pass_Points_Num_Edit", Total_Info_Box);
+    Total_Pass_Percent_Edit = Read_Only_Edit("Total_Pass_Percent_Edit", Total_Info_Box);
+    auto *totals = new QGridLayout(Total_Info_Box);
+    totals->setVerticalSpacing(6);
+    Add_Labelled(totals, 0, 0, QStringLiteral("测点总数："), Total_Points_Num_Edit);
+    Add_Labelled(totals, 1, 0, QStringLiteral("合格总数："), Total_Pass_Points_Num_Edit);
+    Add_Labelled(totals, 2, 0, QStringLiteral("整体合格率："), Total_Pass_Percent_Edit);
+
+    auto *layout = new QVBoxLayout(Left_Panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(Element_List, 1);
+    layout->addWidget(Total_Info_Box);
+}
+
+void TMain_Form::Create_Right_Area()
+{
+    Element_Panel = new QWidget;
+    Element_Panel->setObjectName(QStringLiteral("Element_Panel"));
+    Element_Panel->setMinimumHeight(120);
+    Element_View = new QWidget(Element_Panel);
+    Element_View->setObjectName(QStringLiteral("Element_View"));
+    Element_View->setAttribute(Qt::WA_OpaquePaintEvent);
+    Element_View->move(0, 0);
+    Element_Panel->installEventFilter(this);
+    Element_View->installEventFilter(this);
+
+    Data_View_Grid = new S_String_Grid(4);
+    Data_View_Grid->setObjectName(QStringLiteral("Data_View_Grid"));
+    Data_View_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Right_Splitter = new QSplitter(Qt::Vertical);
+    Right_Splitter->setObjectName(QStringLiteral("Right_Splitter"));
+    Right_Splitter->addWidget(Element_Panel);
+    Right_Splitter->addWidget(Data_View_Grid);
+    Right_Splitter->setStretchFactor(1, 1);
+    Right_Splitter->setSizes({184, 400});
+    Right_Splitter->setChildrenCollapsible(false);
+
+    Left_Splitter = new QSplitter(Qt::Horizontal);
+    Left_Splitter->setObjectName(QStringLiteral("Left_Splitter"));
+    Left_Splitter->addWidget(Left_Panel);
+    Left_Splitter->addWidget(Right_Splitter);
+    Left_Splitter->setStretchFactor(1, 1);
+    Left_Splitter->setSizes({265, 640});
+    Left_Splitter->setChildrenCollapsible(false);
+
+    Top_Splitter = new QSplitter(Qt::Vertical);
+    Top_Splitter->setObjectName(QStringLiteral("Top_Splitter"));
+    Top_Splitter->setHandleWidth(6);
+    Top_Splitter->addWidget(Project_Info_Box);
+    Top_Splitter->addWidget(Left_Splitter);
+    Top_Splitter->setStretchFactor(1, 1);
+    Top_Splitter->setSizes({121, 600});
+    Top_Splitter->setChildrenCollapsible(false);
+    setCentralWidget(Top_Splitter);
+}
+
+void TMain_Form::Create_Context_Menus()
+{
+    Component_View_Menu = new QMenu(this);
+    Component_View_Menu->setObjectName(QStringLiteral("Component_View_Menu"));
+    // The list's menu shows the component commands under captions of its own.
+    QAction *create = Component_View_Menu->addAction(Create_Component_Act->icon(), QStringLiteral("新增构件++"));
+    create->setObjectName(QStringLiteral("Create_Component_Item"));
+    connect(create, &QAction::triggered, Create_Component_Act, &QAction::trigger);
+    QAction *remove = Component_View_Menu->addAction(Remove_Component_Act->icon(), QStringLiteral("移除构件--"));
+    remove->setObjectName(QStringLiteral("Remove_Component_Item"));
+    connect(remove, &QAction::triggered, Remove_Component_Act, &QAction::trigger);
+
+    Component_Data_Menu = new QMenu(this);
+    Component_Data_Menu->setObjectName(QStringLiteral("Component_Data_Menu"));
+    Component_Data_Menu->addAction(Add_Data_Act);
+    Component_Data_Menu->addAction(Remove_Data_Act);
+
+    connect(Element_List, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        Component_View_Menu->popup(Element_List->viewport()->mapToGlobal(at));
+    });
+    connect(Data_View_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        Component_Data_Menu->popup(Data_View_Grid->viewport()->mapToGlobal(at));
+    });
+}
+
+void TMain_Form::Connect_Handlers()
+{
+    connect(New_Act, &QAction::triggered, this, &TMain_Form::New_ActExecute);
+    connect(Open_Act, &QAction::triggered, this, &TMain_Form::Open_ActExecute);
+    connect(Save_Act, &QAction::triggered, this, &TMain_Form::Save_ActExecute);
+    connect(Create_Component_Act, &QAction::triggered, this, &TMain_Form::Create_Component_ActExecute);
+    connect(Remove_Component_Act, &QAction::triggered, this, &TMain_Form::Remove_Component_ActExecute);
+    connect(Exit_Act, &QAction::triggered, this, &TMain_Form::Exit_ActExecute);
+    connect(About_Act, &QAction::triggered, this, &TMain_Form::About_ActExecute);
+    connect(Project_Info_Act, &QAction::triggered, this, &TMain_Form::Project_Info_ActExecute);
+    connect(Import_Data_Act, &QAction::triggered, this, &TMain_Form::Import_Data_ActExecute);
+    connect(Add_Data_Act, &QAction::triggered, this, &TMain_Form::Add_Data_ActExecute);
+    connect(Remove_Data_Act, &QAction::triggered, this, &TMain_Form::Remove_Data_ActExecute);
+    connect(Recompute_Act, &QAction::triggered, this, &TMain_Form::Recompute_ActExecute);
+
+    connect(Element_List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMain_Form::Element_ListSelectItem);
+    connect(Element_Name_Edit, &QLineEdit::textChanged, this, &TMain_Form::Element_Name_EditChange);
+    connect(Date_Edit, &S_Date_Edit::dateChanged, this, &TMain_Form::Date_EditChange);
+    connect(Design_Depth_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Design_Depth_EditChange);
+    connect(Positive_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Positive_Limit_EditChange);
+    connect(Negative_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Negative_Limit_EditChange);
+    connect(Data_View_Grid, &S_String_Grid::Select_Cell, this, &TMain_Form::Data_View_GridSelectCell);
+    connect(Data_View_Grid, &S_String_Grid::Set_Edit_Text, this, &TMain_Form::Data_View_GridSetEditText);
+    Data_View_Grid->Set_Draw_Cell(
+        [this](QPainter &painter, int column, int row, const QRect &rect, const QString &text, int) {
+            Data_View_GridDrawCell(painter, column, row, rect, text);
+        });
+}
+
+QString TMain_Form::Message_Caption() const
+{
+    return windowTitle();
+}
+
+void TMain_Form::Show_Message(const QString &text)
+{
+    Dialogs->Show_Message(this, Message_Caption(), text);
+}

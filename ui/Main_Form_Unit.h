@@ -1,0 +1,191 @@
+#pragma once
+
+#include "Depth_download.h"
+#include "Depth_project.h"
+#include "Element_chart.h"
+#include "Plot2d.h"
+#include "S_axe2d.h"
+#include "S_coordinate_system.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class Element_List_Model;
+class Main_Form_Dialogs;
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QTreeView;
+class S_Date_Edit;
+class S_String_Grid;
+class TAbout_Form;
+class TProject_Info_Frm;
+
+// The program's main window: the open project with its component list, the panel of the
+// current component, its readings in the data grid and its chart, the project totals, and
+// the commands on projects, components, readings, the instrument and the report.
+class TMain_Form : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMain_Form(QWidget *parent = nullptr);
+    ~TMain_Form() override;
+
+    // Messages, questions and file dialogs go to dialogs from now on (not owned; null restores
+    // the platform's own dialogs).
+    void Set_Dialogs(Main_Form_Dialogs *dialogs);
+    // The About box and the project information dialog that live for the whole run (not owned).
+    // Without them the window makes its own when first needed.
+    void Set_About_Form(TAbout_Form *form) { About_Form = form; }
+    void Set_Project_Info_Form(TProject_Info_Frm *form) { Project_Info_Frm = form; }
+
+    // What the Open command does once a file was chosen: the file's texts replace the project's,
+    // its components are appended. False (after the failure message) when it could not be read.
+    bool Open_Project_File(const QString &path);
+
+    void Refresh_Element_List();
+    // Fills the panel and the grid from element, or from a new component's values for none.
+    void Show_Element(const Depth_Element *element);
+    void Show_Totals();
+
+    static constexpr int No_Item = -1;
+
+    // Window state.
+    Depth_Project Project;
+    const QString File_Filter;
+    const Plot_Margins Plot_Margin;
+    int Current_Item = No_Item; // the current row of the component list, by position
+    int32_t Current_Point = -1; // the current reading (data grid row - 1); -1 for none
+    bool Refreshing = false;
+    bool Editing_Point = false;
+    Plot2d Plot;
+    S_Coordinate_System Coordinate_System;
+    S_Axe2d Axes;
+    int32_t Report_Point_Index = 0;
+    int32_t Report_Element_Index = 0;
+    Usb_Device Device;
+
+    // Controls.
+    QToolBar *sToolBar1 = nullptr;
+    QScrollArea *Project_Info_Box = nullptr;
+    QWidget *Project_Panel = nullptr;
+    QLineEdit *Element_Name_Edit = nullptr;
+    S_Date_Edit *Date_Edit = nullptr;
+    QSpinBox *Design_Depth_Edit = nullptr;
+    QSpinBox *Positive_Limit_Edit = nullptr;
+    QSpinBox *Negative_Limit_Edit = nullptr;
+    QLineEdit *Max_Depth_Edit = nullptr;
+    QLineEdit *Min_Depth_Edit = nullptr;
+    QLineEdit *Points_Number_Edit = nullptr;
+    QLineEdit *Avg_Depth_Edit = nullptr;
+    QLineEdit *Pass_Points_Num_Edit = nullptr;
+    QLineEdit *Pass_Percent_Edit = nullptr;
+    QSplitter *Top_Splitter = nullptr;
+    QSplitter *Left_Splitter = nullptr;
+    QSplitter *Right_Splitter = nullptr;
+    QWidget *Left_Panel = nullptr;
+    QTreeView *Element_List = nullptr;
+    QGroupBox *Total_Info_Box = nullptr;
+    QLineEdit *Total_Points_Num_Edit = nullptr;
+    QLineEdit *Total_Pass_Points_Num_Edit = nullptr;
+    QLineEdit *Total_Pass_Percent_Edit = nullptr;
+    QWidget *Element_Panel = nullptr;
+    QWidget *Element_View = nullptr;
+    S_String_Grid *Data_View_Grid = nullptr;
+    QStatusBar *sStatusBar1 = nullptr;
+    QMenu *Component_View_Menu = nullptr;
+    QMenu *Component_Data_Menu = nullptr;
+
+    // Actions.
+    QAction *Open_Act = nullptr;
+    QAction *Exit_Act = nullptr;
+    QAction *Save_Act = nullptr;
+    QAction *Import_Data_Act = nullptr;
+    QAction *Print_Act = nullptr;
+    QAction *Print_Preview_Act = nullptr;
+    QAction *Export_Pdf_Act = nullptr;
+    QAction *About_Act = nullptr;
+    QAction *Project_Info_Act = nullptr;
+    QAction *New_Act = nullptr;
+    QAction *Create_Component_Act = nullptr;
+    QAction *Remove_Component_Act = nullptr;
+    QAction *Add_Data_Act = nullptr;
+    QAction *Remove_Data_Act = nullptr;
+    QAction *Recompute_Act = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Construction.
+    void Create_Actions();
+    void Create_Menus();
+    void Create_Tool_Bar();
+    void Create_Project_Panel();
+    void Create_Left_Panel();
+    void Create_Right_Area();
+    void Create_Context_Menus();
+    void Connect_Handlers();
+    QAction *New_Action(const char *name, const QString &caption);
+
+    // The component list and the current component.
+    void Element_ListSelectItem();
+    Depth_Element *Current_Element() const;
+    int Selected_Row() const;
+    void Select_Row(int row);
+    void Show_Check_Date(const Depth_Element &element);
+    void Show_Readings(const Depth_Element &element);
+    void Write_Grid_Header();
+    void Recompute_Element(Depth_Element *element);
+    void Show_Current_Again();
+    void Repaint_Chart();
+
+    // Project commands.
+    void New_ActExecute();
+    void Open_ActExecute();
+    void Save_ActExecute();
+    void Create_Component_ActExecute();
+    void Remove_Component_ActExecute();
+    void Exit_ActExecute();
+    void About_ActExecute();
+    void Project_Info_ActExecute();
+    void Import_Data_ActExecute();
+    void Show_Download_Outcome(const Download_Outcome &outcome);
+
+    // Editing.
+    void Element_Name_EditChange();
+    void Date_EditChange();
+    void Design_Depth_EditChange();
+    void Positive_Limit_EditChange();
+    void Negative_Limit_EditChange();
+    void Store_Limit(int32_t Depth_Element::*field, const QSpinBox *edit);
+    void Data_View_GridDrawCell(QPainter &painter, int column, int row, const QRect &rect, const QString &text);
+    void Data_View_GridSelectCell(int column, int row);
+    void Data_View_GridSetEditText(int column, int row, const QString &text);
+    void Add_Data_ActExecute();
+    void Remove_Data_ActExecute();
+    void Recompute_ActExecute();
+
+    // Chart.
+    void Element_PanelResize();
+    void Element_ViewPaint();
+
+    void Show_Message(const QString &text);
+    QString Message_Caption() const;
+
+    std::unique_ptr<Main_Form_Dialogs> Own_Dialogs;
+    Main_Form_Dialogs *Dialogs = nullptr;
+    TAbout_Form *About_Form = nullptr;
+    TProject_Info_Frm *Project_Info_Frm = nullptr;
+    Element_List_Model *Element_Model = nullptr;
+    // The component whose unreadable date the status bar reports, so it is told only once.
+    const Depth_Element *Date_Fault_Reported = nullptr;
+};

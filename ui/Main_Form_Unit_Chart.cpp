@@ -1,0 +1,33 @@
+// The chart of the current component on the paint box Element_View.
+#include "Main_Form_Unit.h"
+
+#include <QEvent>
+#include <QPainter>
+
+bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Element_Panel && event->type() == QEvent::Resize)
+        Element_PanelResize();
+    else if (watched == Element_View && event->type() == QEvent::Paint) {
+        Element_ViewPaint();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain_Form::Element_PanelResize()
+{
+    Element_View->setGeometry(0, 0, Element_Panel->width(), Element_Panel->height());
+    Resize_Element_Chart(Plot, Plot_Margin, Element_View->width(), Element_View->height());
+}
+
+void TMain_Form::Element_ViewPaint()
+{
+    QPainter painter(Element_View);
+    Paint_Element_Chart(painter, Plot, Coordinate_System, Current_Item != No_Item, Current_Element(), Current_Point);
+}
+
+void TMain_Form::Repaint_Chart()
+{
+    Element_View->update();
+}

@@ -1,0 +1,143 @@
+// The project commands, the project information command and the download from the instrument.
+#include "Main_Form_Unit.h"
+
+#include "About_Form_Unit.h"
+#include "Main_Form_Dialogs.h"
+#include "Project_Info_Frm_Unit.h"
+#include "S_string_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace {
+
+const QString Project_Extension = QStringLiteral(".prj");
+
+std::string File_System_Name(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+void TMain_Form::New_ActExecute()
+{
+    Current_Item = No_Item;
+    Current_Point = -1;
+    Date_Fault_Reported = nullptr;
+    Project.Clear_Elements();
+    Refresh_Element_List();
+}
+
+void TMain_Form::Open_ActExecute()
+{
+    const QString path = Dialogs->Open_File_Name(this, File_Filter);
+    if (path.isEmpty())
+        return;
+    Open_Project_File(path);
+}
+
+bool TMain_Form::Open_Project_File(const QString &path)
+{
+    Date_Fault_Reported = nullptr;
+    if (!Project.Load_From_File(File_System_Name(path))) {
+        Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    Refresh_Element_List();
+    return true;
+}
+
+void TMain_Form::Save_ActExecute()
+{
+    QString path = Dialogs->Save_File_Name(this, QString(), File_Filter);
+    if (path.isEmpty())
+        return;
+    // Only the exact lower-case extension counts: "x.PRJ" is saved as "x.PRJ.prj".
+    if (!path.endsWith(Project_Extension, Qt::CaseSensitive))
+        path += Project_Extension;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo::exists(path)
+        && !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("文件%1已存在，是否覆盖？").arg(shown)))
+        return;
+    if (!Project.Save_To_File(File_System_Name(path)))
+        Show_Message(QStringLiteral("工程文件[%1]导出失败！").arg(shown));
+}
+
+void TMain_Form::Create_Component_ActExecute()
+{
+    if (!Project.Add_Element()) {
+        Show_Message(QStringLiteral("构件添加失败"));
+        return;
+    }
+    Refresh_Element_List();
+    Data_View_Grid->viewport()->update();
+}
+
+void TMain_Form::Remove_Component_ActExecute()
+{
+    if (Current_Item == No_Item)
+        return;
+    if (!Project.Remove_Element(Current_Item)) {
+        Show_Message(QStringLiteral("构件[%1]删除失败").arg(Current_Item + 1));
+        return;
+    }
+    Date_Fault_Reported = nullptr;
+    Refresh_Element_List();
+}
+
+void TMain_Form::Exit_ActExecute()
+{
+    close();
+}
+
+void TMain_Form::About_ActExecute()
+{
+    if (!About_Form)
+        About_Form = new TAbout_Form(this);
+    Dialogs->Run_Modal(*About_Form);
+}
+
+void TMain_Form::Project_Info_ActExecute()
+{
+    if (!Project_Info_Frm)
+        Project_Info_Frm = new TProject_Info_Frm(this);
+    Project_Info_Frm->Edit_Project(Project);
+}
+
+void TMain_Form::Import_Data_ActExecute()
+{
+    QProgressDialog progress(QStringLiteral("正在连接仪器…"), QStringLiteral("取消"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("Download_Progress"));
+    progress.setWindowTitle(QStringLiteral("导入数据"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.show();
+    QApplication::processEvents();
+    const Download_Outcome outcome =
+        Download_Records(Device, Project, [&progress](unsigned done, unsigned announced) {
+            progress.setMaximum(static_cast<int>(std::max(announced, 1u)));
+            progress.setValue(static_cast<int>(done));
+            progress.setLabelText(QStringLiteral("正在下载记录 %1 / %2 …").arg(done).arg(announced));
+            // Lets the dialog draw itself and its cancel button answer between two records.
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.close();
+    Show_Download_Outcome(outcome);
+}
+
+void TMain_Form::Show_Download_Outcome(const Download_Outcome &outcome)
+{
+    const QString message = QString::fromStdString(Download_Message(outcome));
+    const bool added = outcome.Status != Download_Status::Open_Failed && outcome.Status != Download_Status::Count_Failed;
+    if (added)
+        Refresh_Element_List();
+    const bool success = outcome.Status == Download_Status::Success;
+    Dialogs->Show_Message(this, success ? QStringLiteral("下载") : Message_Caption(), message);
+}

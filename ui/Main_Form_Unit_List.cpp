@@ -1,0 +1,158 @@
+// The component list, the current component's panel and grid, and the project totals.
+#include "Main_Form_Unit.h"
+
+#include "Element_List_Model.h"
+#include "S_date_edit.h"
+#include "S_string_grid.h"
+#include "S_text_codec.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTreeView>
+
+namespace {
+
+QString Pass_Rate_Text(int64_t passing, int64_t count)
+{
+    if (count == 0)
+        return QStringLiteral("0.00%");
+    return QString::asprintf("%.2f%%", static_cast<double>(passing) * 100.0 / static_cast<double>(count));
+}
+
+} // namespace
+
+void TMain_Form::Refresh_Element_List()
+{
+    Refreshing = true;
+    Element_Model->Rebuild();
+    Show_Totals();
+    if (Project.Element_Count() == 0) {
+        Show_Element(nullptr);
+        Repaint_Chart();
+    } else if (Current_Item != No_Item) {
+        Show_Element(Project.Get_Element(Current_Item));
+    } else {
+        Select_Row(0);
+    }
+    Refreshing = false;
+    Write_Grid_Header();
+}
+
+void TMain_Form::Element_ListSelectItem()
+{
+    const int row = Selected_Row();
+    if (row < 0)
+        return;
+    Current_Item = row;
+    const Depth_Element *element = Project.Get_Element(row);
+    if (!element)
+        return;
+    Show_Element(element);
+    Repaint_Chart();
+}
+
+int TMain_Form::Selected_Row() const
+{
+    const QModelIndexList rows = Element_List->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TMain_Form::Select_Row(int row)
+{
+    const QModelIndex index = Element_Model->index(row, 0);
+    Element_List->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+Depth_Element *TMain_Form::Current_Element() const
+{
+    return Current_Item == No_Item ? nullptr : Project.Get_Element(Current_Item);
+}
+
+void TMain_Form::Show_Element(const Depth_Element *element)
+{
+    const Depth_Element defaults;
+    const Depth_Element &shown = element ? *element : defaults;
+    {
+        // Filling the panel is no edit of the component: nothing is stored back or recomputed.
+        const QSignalBlocker name(Element_Name_Edit);
+        const QSignalBlocker design(Design_Depth_Edit);
+        const QSignalBlocker positive(Positive_Limit_Edit);
+        const QSignalBlocker negative(Negative_Limit_Edit);
+        Element_Name_Edit->setText(Gbk_To_QString(shown.Name.str()));
+        Show_Check_Date(shown);
+        Design_Depth_Edit->setValue(shown.Design_Depth);
+        Max_Depth_Edit->setText(QString::number(shown.Max_Depth));
+        Min_Depth_Edit->setText(QString::number(shown.Min_Depth));
+        Positive_Limit_Edit->setValue(shown.Positive_Limit);
+        Negative_Limit_Edit->setValue(shown.Negative_Limit);
+    }
+    Points_Number_Edit->setText(QString::number(shown.Points_Num));
+    Avg_Depth_Edit->setText(QString::number(shown.Avg_Depth));
+    Pass_Points_Num_Edit->setText(QString::number(shown.Pass_Points_Num));
+    Pass_Percent_Edit->setText(Pass_Rate_Text(shown.Pass_Points_Num, shown.Points_Num));
+    Report_Point_Index = 0;
+    Report_Element_Index = 0;
+    Show_Readings(shown);
+}
+
+void TMain_Form::Show_Check_Date(const Depth_Element &element)
+{
+    const QSignalBlocker blocker(Date_Edit);
+    if (Date_Edit->Set_Date_Text(element.Check_Date.str())) {
+        if (Date_Fault_Reported) {
+            Date_Fault_Reported = nullptr;
+            sStatusBar1->clearMessage();
+        }
+        return;
+    }
+    // The date stays as it is stored; the user hears once which component it belongs to.
+    if (Date_Fault_Reported == &element)
+        return;
+    Date_Fault_Reported = &element;
+    const QString name = Gbk_To_QString(element.Name.str());
+    const QString date = Gbk_To_QString(element.Check_Date.str());
+    sStatusBar1->showMessage(
+        QStringLiteral("构件[%1]“%2”的检测日期“%3”不是可识别的日期，已保留原文。").arg(Current_Item + 1).arg(name, date));
+}
+
+void TMain_Form::Show_Readings(const Depth_Element &element)
+{
+    const int count = std::clamp<int>(element.Points_Num, 0, Max_Points);
+    Data_View_Grid->Set_Row_Count(count + 1);
+    if (count == 0) {
+        for (int column = 0; column < Data_View_Grid->columnCount(); ++column)
+            Data_View_Grid->Set_Cells(column, 1, QString());
+    }
+    for (int i = 0; i < count; ++i) {
+        const int row = i + 1;
+        Data_View_Grid->Set_Cells(0, row, QString::number(row));
+        if (!Editing_Point)
+            Data_View_Grid->Set_Cells(1, row, QString::number(element.Depths[i]));
+        Data_View_Grid->Set_Cells(2, row, QString::number(int64_t{element.Depths[i]} - element.Design_Depth));
+        Data_View_Grid->Set_Cells(3, row, element.Pass_Flags[i] ? QStringLiteral("合格") : QStringLiteral("不合格"));
+    }
+}
+
+void TMain_Form::Write_Grid_Header()
+{
+    Data_View_Grid->Set_Cells(0, 0, QStringLiteral("序号"));
+    Data_View_Grid->Set_Cells(1, 0, QStringLiteral("厚度值(mm)"));
+    Data_View_Grid->Set_Cells(2, 0, QStringLiteral("偏差(mm)"));
+    Data_View_Grid->Set_Cells(3, 0, QStringLiteral("是否合格"));
+}
+
+void TMain_Form::Show_Totals()
+{
+    int64_t points = 0;
+    int64_t passing = 0;
+    for (const auto &element : Project.Elements) {
+        points += element->Points_Num;
+        passing += element->Pass_Points_Num;
+    }
+    Total_Points_Num_Edit->setText(QString::number(points));
+    Total_Pass_Points_Num_Edit->setText(QString::number(passing));
+    Total_Pass_Percent_Edit->setText(Pass_Rate_Text(passing, points));
+}

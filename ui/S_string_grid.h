@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTableWidget>
+
+#include <functional>
+
+class QLineEdit;
+
+// A grid of texts with one fixed header row and one fixed left column, addressed as
+// (column, row) with row 0 the header row and rows from 1 the data rows. It reports every
+// change of the text being edited in place, the cell that becomes current, and lets its
+// owner draw each cell's text over the default background.
+class S_String_Grid : public QTableWidget {
+    Q_OBJECT
+public:
+    enum Cell_State { Normal = 0, Fixed = 1, Selected = 2 };
+    using Draw_Cell_Handler =
+        std::function<void(QPainter &painter, int column, int row, const QRect &rect, const QString &text, int state)>;
+
+    explicit S_String_Grid(int columns, QWidget *parent = nullptr);
+
+    // Row count with the header row; never below 2.
+    int Row_Count() const { return rowCount() + 1; }
+    void Set_Row_Count(int rows);
+
+    QString Cells(int column, int row) const;
+    void Set_Cells(int column, int row, const QString &text);
+
+    void Set_Draw_Cell(Draw_Cell_Handler handler) { Draw_Cell = std::move(handler); }
+    void Paint_Cell(QPainter &painter, int column, int row, const QRect &rect, const QString &text, int state) const;
+
+    // The editor of the cell being edited, or null.
+    QLineEdit *Inplace_Editor() const;
+
+signals:
+    void Select_Cell(int column, int row);
+    void Set_Edit_Text(int column, int row, const QString &text);
+
+private:
+    QTableWidgetItem *Cell_Item(int column, int row);
+
+    Draw_Cell_Handler Draw_Cell;
+};
