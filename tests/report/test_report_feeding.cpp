@@ -167,6 +167,13 @@ TEST_F(Feeding_Test, DeviationIsReadingMinusDesignThickness)
     EXPECT_TRUE(Field_Is_Integer(1, "Depth_Diff"));
 }
 
+TEST_F(Feeding_Test, DeviationBeyondThirtyTwoBitsIsNotWrappedAround)
+{
+    Add_Component(Project, "A", 10, {2147483647, -2147483647 - 1});
+    Print();
+    EXPECT_EQ(Column("Depth_Diff"), (Texts{"2147483637", "-2147483658"}));
+}
+
 TEST_F(Feeding_Test, GroupParametersAreTheTextsOfTheirOwnComponent)
 {
     Depth_Element &first = Add_Component(Project, "\xB0\xE5\xD2\xBB", 100, {100, 101, 102, 90, 130}); // 板一
