@@ -1,0 +1,257 @@
+#include "test_main_form_fixture.h"
+
+#include "Project_Info_Frm_Unit.h"
+#include "S_date_edit.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+class Main_Form_Editing_Test : public Main_Form_Test {
+protected:
+    // Starts editing cell (column, row) by typing its first character, then types the rest.
+    QLineEdit *Type_In_Cell(int column, int row, const QString &text)
+    {
+        Click_Cell(column, row);
+        QTest::keyClicks(Grid(), text.left(1));
+        QLineEdit *editor = Grid()->Inplace_Editor();
+        if (editor && text.size() > 1)
+            QTest::keyClicks(editor, text.mid(1));
+        return editor;
+    }
+
+    QAction *Data_Menu_Action(int index) const { return Form->Component_Data_Menu->actions().at(index); }
+};
+
+TEST_F(Main_Form_Editing_Test, TypedReadingIsAppliedAtEveryKeystroke)
+{
+    Depth_Element *element = Add("E", {5, 6, 7}, 6, 1, -1);
+    Form->Refresh_Element_List();
+
+    QLineEdit *editor = Type_In_Cell(1, 2, "1");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 1, 7}));
+    EXPECT_EQ(Form->Min_Depth_Edit->text(), "1");
+    EXPECT_EQ(Grid()->Cells(2, 2), "-5");
+    EXPECT_EQ(Grid()->Cells(3, 2), QStringLiteral("不合格"));
+
+    QTest::keyClicks(editor, "2");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "12");
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    // The rebuild left the cell being typed in alone.
+    EXPECT_EQ(editor->text(), "12");
+    EXPECT_EQ(editor->cursorPosition(), 2);
+    EXPECT_EQ(Form->Current_Item, 0);
+    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_FALSE(Form->Editing_Point);
+
+    QTest::keyClicks(editor, "a");
+    EXPECT_EQ(editor->text(), "0");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
+
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
+    QTest::keyClicks(editor, "-");
+    EXPECT_EQ(editor->text(), "0");
+    QTest::keyClicks(editor, "8");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 8, 7}));
+}
+
+TEST_F(Main_Form_Editing_Test, ReadingsAreTypedOnlyIntoComponentsThatHaveSome)
+{
+    Depth_Element *element = Add("Empty", {});
+    Form->Refresh_Element_List();
+    Type_In_Cell(1, 1, "9");
+    EXPECT_EQ(element->Points_Num, 0);
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
+    QTest::keyClick(Grid()->Inplace_Editor(), Qt::Key_Escape);
+
+    Data_Menu_Action(0)->trigger();
+    EXPECT_EQ(Readings(*element), std::vector<int>{0});
+    EXPECT_EQ(Form->Current_Point, 0);
+    EXPECT_EQ(Selected_Row(), 0);
+    Type_In_Cell(1, 1, "9");
+    EXPECT_EQ(Readings(*element), std::vector<int>{9});
+    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
+}
+
+TEST_F(Main_Form_Editing_Test, AddDataInsertsAfterTheCurrentReadingWithoutRecomputing)
+{
+    Depth_Element *element = Add("A", {5, 6, 7, 8}, 6, 1, -1);
+    Form->Refresh_Element_List();
+    Click_Cell(0, 3);
+    EXPECT_EQ(Form->Current_Point, 2);
+
+    Data_Menu_Action(0)->trigger();
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 6, 7, 0, 8}));
+    EXPECT_EQ(Form->Current_Point, 2);
+    EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "6", "7", "0", "8"}));
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "5");
+    EXPECT_EQ(Form->Min_Depth_Edit->text(), "5");
+    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "6");
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "60.00%");
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "5");
+
+    Form->Recompute_Act->trigger();
+    EXPECT_EQ(Form->Min_Depth_Edit->text(), "0");
+    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "5");
+    EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "合格", "合格", "不合格", "不合格"}));
+}
+
+TEST_F(Main_Form_Editing_Test, AddDataWithoutCurrentReadingAppendsAndKeepsTheOthers)
+{
+    Depth_Element *element = Add("A", {5, 6, 7});
+    Form->Refresh_Element_List();
+    ASSERT_EQ(Form->Current_Point, -1);
+    Data_Menu_Action(0)->trigger();
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 6, 7, 0}));
+    EXPECT_EQ(Form->Current_Point, -1);
+}
+
+TEST_F(Main_Form_Editing_Test, AddDataOnAFullComponentChangesNothing)
+{
+    Depth_Element *element = Add("Full", {});
+    for (int i = 0; i < Max_Points; ++i)
+        element->Depths[element->Points_Num++] = i;
+    Form->Refresh_Element_List();
+    Click_Cell(1, 50);
+    Data_Menu_Action(0)->trigger();
+    EXPECT_EQ(element->Points_Num, Max_Points);
+    EXPECT_EQ(element->Depths[50], 50);
+    EXPECT_EQ(Grid()->Row_Count(), Max_Points + 1);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Main_Form_Editing_Test, RemoveDataTakesTheCurrentReadingButNeverTheLast)
+{
+    Depth_Element *three = Add("Three", {5, 6, 7});
+    Depth_Element *one = Add("One", {4});
+    Form->Refresh_Element_List();
+    Click_Cell(1, 2);
+    ASSERT_EQ(Form->Current_Point, 1);
+    Data_Menu_Action(1)->trigger();
+    EXPECT_EQ(Readings(*three), (std::vector<int>{5, 7}));
+    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "7"}));
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+
+    Data_Menu_Action(1)->trigger(); // no current reading
+    EXPECT_EQ(Readings(*three), (std::vector<int>{5, 7}));
+
+    Click_Row(1);
+    Click_Cell(1, 1);
+    ASSERT_EQ(Form->Current_Point, 0);
+    Data_Menu_Action(1)->trigger();
+    EXPECT_EQ(Readings(*one), std::vector<int>{4});
+    EXPECT_EQ(Form->Current_Point, -1);
+}
+
+TEST_F(Main_Form_Editing_Test, DesignThicknessStepRecomputesAtOnce)
+{
+    Add("W", {12, 13, 7, 6}, 10, 2, -3);
+    Form->Refresh_Element_List();
+    EXPECT_EQ(Column(2), (std::vector<QString>{"2", "3", "-3", "-4"}));
+
+    Form->Design_Depth_Edit->setFocus();
+    QTest::keyClick(Form->Design_Depth_Edit, Qt::Key_Up);
+    EXPECT_EQ(Form->Project.Get_Element(0)->Design_Depth, 11);
+    EXPECT_EQ(Column(2), (std::vector<QString>{"1", "2", "-4", "-5"}));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "合格", "不合格", "不合格"}));
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "50.00%");
+    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "2");
+
+    QTest::keyClick(Form->Design_Depth_Edit, Qt::Key_Down);
+    QTest::keyClick(Form->Design_Depth_Edit, Qt::Key_Down);
+    EXPECT_EQ(Column(2), (std::vector<QString>{"3", "4", "-2", "-3"}));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"不合格", "不合格", "合格", "合格"}));
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "13");
+}
+
+TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentAfterARebuild)
+{
+    Depth_Element *element = Add("L", {10, 14}, 10, 2, -3);
+    Form->Refresh_Element_List();
+    Form->Create_Component_Act->trigger();
+    ASSERT_EQ(Selected_Row(), -1);
+
+    Form->Positive_Limit_Edit->setFocus();
+    QTest::keyClick(Form->Positive_Limit_Edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Form->Positive_Limit_Edit, "4");
+    EXPECT_EQ(element->Positive_Limit, 4);
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    Form->Negative_Limit_Edit->setFocus();
+    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Down);
+    EXPECT_EQ(element->Negative_Limit, -4);
+    EXPECT_EQ(Form->Project.Get_Element(1)->Negative_Limit, -5);
+}
+
+TEST_F(Main_Form_Editing_Test, NameAndDateEditsStoreIntoTheComponentAndItsRow)
+{
+    Depth_Element *element = Add("Old", {1});
+    element->Check_Date = "2013-4-9";
+    Form->Refresh_Element_List();
+
+    Form->Element_Name_Edit->setFocus();
+    QTest::keyClick(Form->Element_Name_Edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Form->Element_Name_Edit, "Beam");
+    QInputMethodEvent chinese;
+    chinese.setCommitString(QStringLiteral("梁"));
+    QApplication::sendEvent(Form->Element_Name_Edit, &chinese);
+    QInputMethodEvent emoji;
+    emoji.setCommitString(QStringLiteral("\U0001F600"));
+    QApplication::sendEvent(Form->Element_Name_Edit, &emoji);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("Beam梁"));
+    EXPECT_EQ(element->Name.str(), "Beam\xc1\xba");
+    EXPECT_EQ(List_Text(0, 1), QStringLiteral("Beam梁"));
+
+    Form->Date_Edit->setFocus();
+    Form->Date_Edit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(Form->Date_Edit, Qt::Key_Up);
+    EXPECT_EQ(element->Check_Date.str(), "2014-4-9");
+    EXPECT_EQ(List_Text(0, 2), "2014-4-9");
+}
+
+TEST_F(Main_Form_Editing_Test, RecomputeRecomputesEveryComponent)
+{
+    Depth_Element *first = Add("F", {});
+    Depth_Element *second = Add("S", {});
+    first->Depths[first->Points_Num++] = 20;
+    second->Depths[second->Points_Num++] = 30;
+    second->Depths[second->Points_Num++] = 40;
+    Form->Refresh_Element_List();
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "10");
+
+    Form->Recompute_Act->trigger();
+    EXPECT_EQ(first->Max_Depth, 20);
+    EXPECT_EQ(second->Avg_Depth, 35);
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "20");
+}
+
+TEST_F(Main_Form_Editing_Test, ProjectInformationCommandEditsTheProjectTexts)
+{
+    TProject_Info_Frm dialog(Form.get());
+    Form->Set_Project_Info_Form(&dialog);
+    QTimer::singleShot(0, &dialog, [&] {
+        ASSERT_TRUE(dialog.isVisible());
+        dialog.Project_Name_Edit->setFocus();
+        QTest::keyClick(dialog.Project_Name_Edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.Project_Name_Edit, "Harbour");
+        QTest::mouseClick(dialog.Ok_Btn, Qt::LeftButton);
+    });
+    Form->Project_Info_Act->trigger();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Form->Project.Project_Name.str(), "Harbour");
+}
+
+} // namespace
