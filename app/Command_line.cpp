@@ -2,6 +2,7 @@
 
 #include "Csv_export.h"
 #include "Depth_project.h"
+#include "Report_pdf_command.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +11,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const char Help_Text[] =
     "Usage: tk360r\n"
     "       tk360r --export-csv IN.prj [OUT.csv]\n"
+    "       tk360r --report-pdf IN.prj OUT.pdf\n"
     "       tk360r --help\n"
     "\n"
     "Without options the program opens its main window.\n"
@@ -28,6 +33,10 @@ const char Help_Text[] =
     "        component number, name, test date, design thickness, positive and\n"
     "        negative limit, reading number, reading, deviation, pass (\xE5\x90\x88\xE6\xA0\xBC/\xE4\xB8\x8D\xE5\x90\x88\xE6\xA0\xBC).\n"
     "        UTF-8 with a byte-order mark and a header row. Needs no display.\n"
+    "  --report-pdf IN.prj OUT.pdf\n"
+    "        Write the test report of IN.prj as the PDF file OUT.pdf, laid out by the\n"
+    "        template Report/Depth_Report.grf under the working directory (or, when\n"
+    "        there is none, the one installed with the program). Needs no display.\n"
     "  -h, --help\n"
     "        Show this help and exit.\n";
 
@@ -52,6 +61,17 @@ Command_Line Parse_Export(int argc, char **argv)
     command.Command = Command_Line::Action::Export_Csv;
     command.Input = argv[2];
     command.Output = argc == 4 ? argv[3] : "";
+    return command;
+}
+
+Command_Line Parse_Report(int argc, char **argv)
+{
+    if (argc != 4)
+        return Refused("--report-pdf needs a project file and a PDF file");
+    Command_Line command;
+    command.Command = Command_Line::Action::Report_Pdf;
+    command.Input = argv[2];
+    command.Output = argv[3];
     return command;
 }
 
@@ -104,6 +124,33 @@ int Export_Csv(const Command_Line &command)
     return 1;
 }
 
+// The template the program itself uses, under the working directory; failing that, the one
+// beside the executable or installed with it, so that the command works from any folder.
+std::string Report_Template()
+{
+    const fs::path leaf = fs::path("Report") / "Depth_Report.grf";
+    std::error_code error;
+    const fs::path working = fs::current_path(error) / leaf;
+    if (fs::exists(working, error))
+        return working.string();
+    const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
+    if (error)
+        return working.string();
+    for (const fs::path &candidate : {program / leaf, program / ".." / "share" / "tk360r" / leaf})
+        if (fs::exists(candidate, error))
+            return candidate.string();
+    return working.string();
+}
+
+int Report_Pdf(const Command_Line &command)
+{
+    const std::string error = Write_Report_Pdf(command.Input, command.Output, Report_Template());
+    if (error.empty())
+        return 0;
+    std::fprintf(stderr, "tk360r: %s\n", error.c_str());
+    return 1;
+}
+
 } // namespace
 
 bool Is_Console_Command(int argc, char **argv)
@@ -122,6 +169,8 @@ Command_Line Parse_Command_Line(int argc, char **argv)
     const std::string first = argv[1];
     if (first == "--export-csv")
         return Parse_Export(argc, argv);
+    if (first == "--report-pdf")
+        return Parse_Report(argc, argv);
     if (Is_Help(first))
         return argc == 2 ? Command_Line{Command_Line::Action::Help, {}, {}, {}} : Refused("--help takes no arguments");
     return Refused("unknown argument \"" + first + "\"");
@@ -135,6 +184,8 @@ int Run_Console_Command(const Command_Line &command)
         return std::fflush(stdout) == 0 ? 0 : 1;
     case Command_Line::Action::Export_Csv:
         return Export_Csv(command);
+    case Command_Line::Action::Report_Pdf:
+        return Report_Pdf(command);
     case Command_Line::Action::Usage_Error:
         std::fprintf(stderr, "tk360r: %s\nTry \"tk360r --help\" for the options.\n", command.Error.c_str());
         return 2;

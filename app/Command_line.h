@@ -4,11 +4,11 @@
 
 // What the program was asked to do on its command line.
 struct Command_Line {
-    enum class Action { Open_Windows, Export_Csv, Help, Usage_Error };
+    enum class Action { Open_Windows, Export_Csv, Report_Pdf, Help, Usage_Error };
 
     Action Command = Action::Open_Windows;
     std::string Input;  // project file, bytes as given
-    std::string Output; // empty: standard output
+    std::string Output; // empty: standard output (CSV only)
     std::string Error;  // why the command line was refused
 };
 

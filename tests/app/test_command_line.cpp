@@ -162,12 +162,28 @@ TEST_F(App_Command_Line, Pipe_As_Output_Is_Written_And_Stays_A_Pipe)
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+TEST_F(App_Command_Line, Report_Pdf_Is_Written_Without_A_Display)
+{
+    const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(Read_File(Folder + "/report.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(App_Command_Line, Report_Pdf_Of_A_Missing_Project_Names_It)
+{
+    const Run_Result result = Run({"--report-pdf", "absent.prj", "report.pdf"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("\"absent.prj\""), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(Folder + "/report.pdf"));
+}
+
 TEST_F(App_Command_Line, Help_Lists_The_Options)
 {
     for (const char *option : {"--help", "-h"}) {
         const Run_Result result = Run({option});
         EXPECT_EQ(result.Status, 0) << option;
         EXPECT_NE(result.Out.find("--export-csv IN.prj [OUT.csv]"), std::string::npos) << result.Out;
+        EXPECT_NE(result.Out.find("--report-pdf IN.prj OUT.pdf"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--help"), std::string::npos);
     }
 }
@@ -175,7 +191,8 @@ TEST_F(App_Command_Line, Help_Lists_The_Options)
 TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)
 {
     for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
-             {"--export-csv"}, {"--export-csv", "a.prj", "b.csv", "c"}, {"--no-such-option"}, {"--help", "x"}}) {
+             {"--export-csv"}, {"--export-csv", "a.prj", "b.csv", "c"}, {"--report-pdf", "a.prj"},
+             {"--no-such-option"}, {"--help", "x"}}) {
         const Run_Result result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << arguments[0];
         EXPECT_NE(result.Err.find("tk360r --help"), std::string::npos) << result.Err;
