@@ -1,5 +1,6 @@
 #include "Main_Form_Unit.h"
 
+#include "Depth_config.h"
 #include "Element_List_Model.h"
 #include "Main_Form_Dialogs.h"
 #include "Main_Form_Look.h"
@@ -69,6 +70,7 @@ void Add_Labelled(QGridLayout *layout, int row, int pair, const QString &caption
 TMain_Form::TMain_Form(QWidget *parent)
     : QMainWindow(parent),
       File_Filter(QStringLiteral("工程文件(*.prj);;所有文件(*.*)")),
+      Report(Project),
       Device(Instrument_Vendor_Id, Instrument_Product_Id),
       Own_Dialogs(std::make_unique<Qt_Main_Form_Dialogs>()),
       Dialogs(Own_Dialogs.get())
@@ -89,6 +91,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     Connect_Handlers();
     Refresh_Element_List();
     Setup_Element_Chart(Plot, Coordinate_System, Axes);
+    Report.Load_Template(Depth_Config::Get_Instance().Get_Application_Dir() + "/Report/Depth_Report.grf");
     Write_Grid_Header();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -357,6 +360,9 @@ void TMain_Form::Connect_Handlers()
     connect(About_Act, &QAction::triggered, this, &TMain_Form::About_ActExecute);
     connect(Project_Info_Act, &QAction::triggered, this, &TMain_Form::Project_Info_ActExecute);
     connect(Import_Data_Act, &QAction::triggered, this, &TMain_Form::Import_Data_ActExecute);
+    connect(Print_Act, &QAction::triggered, this, &TMain_Form::Print_ActExecute);
+    connect(Print_Preview_Act, &QAction::triggered, this, &TMain_Form::Print_Preview_ActExecute);
+    connect(Export_Pdf_Act, &QAction::triggered, this, &TMain_Form::Export_Pdf_ActExecute);
     connect(Add_Data_Act, &QAction::triggered, this, &TMain_Form::Add_Data_ActExecute);
     connect(Remove_Data_Act, &QAction::triggered, this, &TMain_Form::Remove_Data_ActExecute);
     connect(Recompute_Act, &QAction::triggered, this, &TMain_Form::Recompute_ActExecute);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Depth_download.h"
+#include "Depth_report.h"
 #include "Depth_project.h"
 #include "Element_chart.h"
 #include "Plot2d.h"
@@ -69,8 +70,8 @@ public:
     Plot2d Plot;
     S_Coordinate_System Coordinate_System;
     S_Axe2d Axes;
-    int32_t Report_Point_Index = 0;
-    int32_t Report_Element_Index = 0;
+    // The report with its template and feeding counters (Report_Point_Index, Report_Element_Index).
+    Depth_Report Report;
     Usb_Device Device;
 
     // Controls.
@@ -158,6 +159,11 @@ private:
     void About_ActExecute();
     void Project_Info_ActExecute();
     void Import_Data_ActExecute();
+    void Print_ActExecute();
+    void Print_Preview_ActExecute();
+    void Export_Pdf_ActExecute();
+    bool Report_Ready();
+    void End_Report_Run();
     void Show_Download_Outcome(const Download_Outcome &outcome);
 
     // Editing.

@@ -97,7 +97,7 @@ void TMain_Form::Negative_Limit_EditChange()
 void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int, const QRect &rect, const QString &text)
 {
     // Outside report feeding the index is 0: texts show once the project has a component.
-    if (!Project.Get_Element(Report_Element_Index))
+    if (!Project.Get_Element(Report.Report_Element_Index))
         return;
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }

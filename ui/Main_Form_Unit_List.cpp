@@ -93,8 +93,8 @@ void TMain_Form::Show_Element(const Depth_Element *element)
     Avg_Depth_Edit->setText(QString::number(shown.Avg_Depth));
     Pass_Points_Num_Edit->setText(QString::number(shown.Pass_Points_Num));
     Pass_Percent_Edit->setText(Pass_Rate_Text(shown.Pass_Points_Num, shown.Points_Num));
-    Report_Point_Index = 0;
-    Report_Element_Index = 0;
+    Report.Report_Point_Index = 0;
+    Report.Report_Element_Index = 0;
     Show_Readings(shown);
 }
 

@@ -1,0 +1,106 @@
+#include "test_main_form_fixture.h"
+
+#include "Depth_config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+
+namespace {
+
+QByteArray File_Start(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(5) : QByteArray();
+}
+
+// The window started in a folder with or without the report template.
+class Main_Form_Report_Test : public Main_Form_Test {
+protected:
+    void Start(bool with_template)
+    {
+        ASSERT_TRUE(Folder.isValid());
+        if (with_template) {
+            ASSERT_TRUE(QDir(Folder.path()).mkpath("Report"));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TK360R_SOURCE_DIR "/report/Depth_Report.grf"),
+                                    Folder.filePath("Report/Depth_Report.grf")));
+        }
+        Depth_Config::Get_Instance().Set_Application_Dir(QFile::encodeName(Folder.path()).toStdString());
+        Main_Form_Test::SetUp();
+        Add("P1", {100, 104, 90}, 100);
+        Add("P2", {98, 97}, 100);
+        Form->Refresh_Element_List();
+        Dialogs.Print_File = Folder.filePath("printed.pdf");
+    }
+
+    void SetUp() override {}
+
+    QTemporaryDir Folder;
+};
+
+TEST_F(Main_Form_Report_Test, MissingTemplateIsToldAndNothingIsAsked)
+{
+    Start(false);
+    const QString expected = QStringLiteral("报表模板加载失败：") + Folder.filePath("Report/Depth_Report.grf");
+    Dialogs.Save_Names.push_back(Folder.filePath("out.pdf"));
+    Form->Print_Act->trigger();
+    Form->Print_Preview_Act->trigger();
+    Form->Export_Pdf_Act->trigger();
+    EXPECT_EQ(Message_Texts(), (std::vector<QString>{expected, expected, expected}));
+    EXPECT_EQ(Dialogs.Printer_Dialogs, 0);
+    EXPECT_EQ(Dialogs.Previews, 0);
+    EXPECT_EQ(Dialogs.Save_Names.size(), 1u);
+    EXPECT_FALSE(QFile::exists(Dialogs.Print_File));
+}
+
+TEST_F(Main_Form_Report_Test, PrintGoesToTheChosenPrinterOnly)
+{
+    Start(true);
+    const QString chosen = Dialogs.Print_File;
+    Dialogs.Print_File.clear();
+    Form->Print_Act->trigger();
+    EXPECT_EQ(Dialogs.Printer_Dialogs, 1);
+    EXPECT_FALSE(QFile::exists(chosen));
+
+    Dialogs.Print_File = chosen;
+    Form->Print_Act->trigger();
+    EXPECT_EQ(File_Start(chosen), "%PDF-");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Main_Form_Report_Test, PreviewPaintsTheReport)
+{
+    Start(true);
+    Form->Print_Preview_Act->trigger();
+    EXPECT_EQ(Dialogs.Previews, 1);
+    EXPECT_EQ(File_Start(Dialogs.Print_File), "%PDF-");
+    // A run leaves the feeding counters where the grid's drawing expects them.
+    EXPECT_EQ(Form->Report.Report_Element_Index, 0);
+    Form->Print_Act->trigger();
+    EXPECT_EQ(Form->Report.Report_Element_Index, 0);
+}
+
+TEST_F(Main_Form_Report_Test, PdfExportAddsItsExtensionAndAsksBeforeOverwriting)
+{
+    Start(true);
+    const QString target = Folder.filePath("report.pdf");
+    Dialogs.Save_Names.push_back(Folder.filePath("report"));
+    Form->Export_Pdf_Act->trigger();
+    EXPECT_EQ(File_Start(target), "%PDF-");
+    EXPECT_TRUE(Dialogs.Questions.empty());
+    EXPECT_TRUE(Form->statusBar()->currentMessage().contains("report.pdf"));
+
+    QFile::resize(target, 0);
+    Dialogs.Save_Names.push_back(target);
+    Form->Export_Pdf_Act->trigger();
+    ASSERT_EQ(Dialogs.Questions.size(), 1u);
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+
+    Dialogs.Save_Names.push_back(target);
+    Dialogs.Answers.push_back(true);
+    Form->Export_Pdf_Act->trigger();
+    EXPECT_EQ(File_Start(target), "%PDF-");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+} // namespace
