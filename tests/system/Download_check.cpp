@@ -89,6 +89,13 @@ bool Expected_Project(const Scenario &scenario, std::string &bytes)
     return saved;
 }
 
+// The count is known once it was read.
+std::string Expected_Announced(const Scenario &scenario)
+{
+    const bool count_read = scenario.Expected_Status != "Open_Failed" && scenario.Expected_Status != "Count_Failed";
+    return std::to_string(count_read ? scenario.Count_Reply() : 0);
+}
+
 std::string Shown(const std::string &text)
 {
     std::string shown;
@@ -152,8 +159,7 @@ int main(int argc, char **argv)
                      std::to_string(scenario.Kept_Records().size()));
     findings.Compare("record requests not sent", Field(report.Outcome, "skipped"),
                      std::to_string(scenario.Expected_Skipped));
-    findings.Compare("records announced", Field(report.Outcome, "announced"),
-                     std::to_string(scenario.Count_Reply()));
+    findings.Compare("records announced", Field(report.Outcome, "announced"), Expected_Announced(scenario));
     findings.Compare("message", report.Message, scenario.Expected_Message);
     Compare_Projects(findings, report.Project, expected);
     return findings.Count == 0 ? 0 : 1;

@@ -181,6 +181,14 @@ void Parse_Record(std::istream &words, Scenario &scenario)
     }
 }
 
+void Parse_Device(std::istream &words, Scenario &scenario)
+{
+    std::string vendor, product;
+    words >> vendor >> product;
+    scenario.Vendor_Id = To_U16(vendor);
+    scenario.Product_Id = To_U16(product);
+}
+
 Fault_Kind Kind_Named(const std::string &word)
 {
     static const std::map<std::string, Fault_Kind> kinds = {
@@ -257,6 +265,8 @@ void Parse_Line(const std::string &line, Scenario &scenario)
         Parse_Record(words, scenario);
     else if (keyword == "count")
         scenario.Count = [&] { std::string value; words >> value; return To_U16(value); }();
+    else if (keyword == "device")
+        Parse_Device(words, scenario);
     else if (keyword == "fault")
         Parse_Fault(words, scenario);
     else if (keyword == "expect")

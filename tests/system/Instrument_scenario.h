@@ -6,6 +6,7 @@
 //
 //   record name=梁板 date=2013-4-9 design=100 readings=100,110,95 mean=102 ratio=0.66
 //   record name=C# repeat=300 date=0x4289 design=20 readings=200..299 points=150
+//   device 0x0483 0x5741        the vendor and product id the device presents (default: the instrument's)
 //   fault in 7 stall            the 7th bulk IN transfer of the session goes wrong
 //   fault out 3 timeout         the 3rd bulk OUT transfer is never answered
 //   expect status Record_Failed
@@ -38,6 +39,8 @@ struct Transfer_Fault {
 };
 
 struct Scenario {
+    uint16_t Vendor_Id = 0x0483;
+    uint16_t Product_Id = 0x5740;
     std::vector<Record_Image> Records;
     std::optional<uint16_t> Count; // the count reply, when it is not the number of records
     std::vector<Transfer_Fault> Faults;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint16_t Vendor_Id = 0x0483;
-constexpr uint16_t Product_Id = 0x5740;
 constexpr uint16_t Device_Release = 0x0200;
 constexpr uint8_t Bulk_Out = 0x03;
 constexpr uint8_t Bulk_In = 0x81;
@@ -28,13 +26,16 @@ constexpr uint8_t Descriptor_Device = 1;
 constexpr uint8_t Descriptor_Configuration = 2;
 constexpr uint8_t Descriptor_String = 3;
 
-const std::vector<uint8_t> Device_Descriptor = {
-    18, Descriptor_Device, 0x00, 0x02, // USB 2.0
-    0x00, 0x00, 0x00, Packet_Size,     // class in the interface; control packets of 64
-    Vendor_Id & 0xFF, Vendor_Id >> 8, Product_Id & 0xFF, Product_Id >> 8,
-    Device_Release & 0xFF, Device_Release >> 8,
-    1, 2, 3,                           // manufacturer, product, serial number strings
-    1};                                // one configuration
+std::vector<uint8_t> Device_Descriptor(uint16_t vendor, uint16_t product)
+{
+    return {18, Descriptor_Device, 0x00, 0x02, // USB 2.0
+            0x00, 0x00, 0x00, Packet_Size,     // class in the interface; control packets of 64
+            static_cast<uint8_t>(vendor & 0xFF), static_cast<uint8_t>(vendor >> 8),
+            static_cast<uint8_t>(product & 0xFF), static_cast<uint8_t>(product >> 8),
+            Device_Release & 0xFF, Device_Release >> 8,
+            1, 2, 3,                           // manufacturer, product, serial number strings
+            1};                                // one configuration
+}
 
 const std::vector<uint8_t> Configuration_Descriptor = {
     9, Descriptor_Configuration, 32, 0, 1, Configuration_Value, 0, 0x80, 50, // bus powered, 100 mA
@@ -60,11 +61,11 @@ std::vector<uint8_t> String_Descriptor(uint8_t index)
 }
 
 // Empty: the request is stalled (the device qualifier among them: a full-speed-only device).
-std::vector<uint8_t> Descriptor(uint16_t value)
+std::vector<uint8_t> Descriptor(const Scenario &scenario, uint16_t value)
 {
     switch (value >> 8) {
     case Descriptor_Device:
-        return Device_Descriptor;
+        return Device_Descriptor(scenario.Vendor_Id, scenario.Product_Id);
     case Descriptor_Configuration:
         return Configuration_Descriptor;
     case Descriptor_String:
@@ -224,8 +225,8 @@ void Virtual_Instrument::Announce_Device()
 
     usb_redir_device_connect_header device = {};
     device.speed = usb_redir_speed_full;
-    device.vendor_id = Vendor_Id;
-    device.product_id = Product_Id;
+    device.vendor_id = Script.Vendor_Id;
+    device.product_id = Script.Product_Id;
     device.device_version_bcd = Device_Release;
     usbredirparser_send_device_connect(Parser, &device);
 }
@@ -236,7 +237,7 @@ void Virtual_Instrument::On_Control(uint64_t id, usb_redir_control_packet_header
     std::vector<uint8_t> answer;
     bool handled = true;
     if (header.request == Request_Get_Descriptor && (header.requesttype & 0x80)) {
-        answer = Descriptor(header.value);
+        answer = Descriptor(Script, header.value);
         handled = !answer.empty();
     } else if (header.request == Request_Get_Status && (header.requesttype & 0x80)) {
         answer = {0, 0};

@@ -1,7 +1,7 @@
 #pragma once
 
 // The TK360-R instrument as a USB device behind a usbredir connection: full speed, vendor
-// 0x0483, product 0x5740, one configuration with interface 0 (vendor specific), bulk OUT 0x03
+// 0x0483, product 0x5740 (or the scenario's ids), one configuration with interface 0 (vendor specific), bulk OUT 0x03
 // and bulk IN 0x81 of 64 bytes. It answers 01 01 00 00 with its record count and restarts its
 // records, 01 02 00 00 with its next record; an IN transfer with nothing to send waits (NAK).
 // The scenario's faults hit the numbered transfers.
