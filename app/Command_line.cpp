@@ -19,12 +19,14 @@ namespace fs = std::filesystem;
 namespace {
 
 const char Help_Text[] =
-    "Usage: tk360r\n"
+    "Usage: tk360r [FILE.prj]\n"
     "       tk360r --export-csv IN.prj [OUT.csv]\n"
     "       tk360r --report-pdf IN.prj OUT.pdf\n"
     "       tk360r --help\n"
     "\n"
-    "Without options the program opens its main window.\n"
+    "Without options the program opens its main window, and the project file\n"
+    "FILE.prj in it when one is given. Qt's own options (-platform, -style ...)\n"
+    "may come first.\n"
     "\n"
     "Options:\n"
     "  --export-csv IN.prj [OUT.csv]\n"
@@ -173,7 +175,11 @@ Command_Line Parse_Command_Line(int argc, char **argv)
         return Parse_Report(argc, argv);
     if (Is_Help(first))
         return argc == 2 ? Command_Line{Command_Line::Action::Help, {}, {}, {}} : Refused("--help takes no arguments");
-    return Refused("unknown argument \"" + first + "\"");
+    if (first.rfind("-", 0) == 0)
+        return Refused("unknown argument \"" + first + "\"");
+    if (argc > 2)
+        return Refused("only one project file can be opened");
+    return {Command_Line::Action::Open_Windows, first, {}, {}};
 }
 
 int Run_Console_Command(const Command_Line &command)

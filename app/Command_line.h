@@ -7,7 +7,7 @@ struct Command_Line {
     enum class Action { Open_Windows, Export_Csv, Report_Pdf, Help, Usage_Error };
 
     Action Command = Action::Open_Windows;
-    std::string Input;  // project file, bytes as given
+    std::string Input;  // project file, bytes as given; for the windows, the one to open (or none)
     std::string Output; // empty: standard output (CSV only)
     std::string Error;  // why the command line was refused
 };

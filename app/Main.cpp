@@ -1,8 +1,12 @@
+#include "About_Form_Unit.h"
 #include "Command_line.h"
 #include "Depth_config.h"
+#include "Main_Form_Look.h"
+#include "Main_Form_Unit.h"
+#include "Project_Info_Frm_Unit.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFile>
 #include <QMessageBox>
 
 #include <exception>
@@ -15,13 +19,20 @@ void Show_Start_Up_Failure(const QString &message)
     QMessageBox::critical(nullptr, QApplication::applicationName(), message);
 }
 
-int Run_Windows(QApplication &application)
+int Run_Windows(QApplication &application, const std::string &project_file)
 {
     // The main window looks for the report template under the working directory.
     Depth_Config::Get_Instance().Set_Application_Dir(std::filesystem::current_path().string());
-    QMainWindow main_form;
-    main_form.setWindowTitle(QStringLiteral("TK360-R 非金属板厚度测试仪"));
+    Apply_Look(application);
+    TMain_Form main_form;
+    // The About box and the project information dialog live, hidden, as long as the main window.
+    auto *about_form = new TAbout_Form(&main_form);
+    auto *project_info_frm = new TProject_Info_Frm(&main_form);
+    main_form.Set_About_Form(about_form);
+    main_form.Set_Project_Info_Form(project_info_frm);
     main_form.showMaximized();
+    if (!project_file.empty())
+        main_form.Open_Project_File(QFile::decodeName(project_file.c_str()));
     application.exec();
     return 0;
 }
@@ -30,16 +41,16 @@ int Run_Windows(QApplication &application)
 
 int main(int argc, char *argv[])
 {
-    // Console commands run without a display, so they start no windowing system.
+    // The program's own options need no display, so they start no windowing system.
     if (Is_Console_Command(argc, argv))
         return Run_Console_Command(Parse_Command_Line(argc, argv));
 
-    QApplication application(argc, argv);
+    QApplication application(argc, argv); // takes Qt's own options out of argv
     const Command_Line command = Parse_Command_Line(argc, argv);
     if (command.Command != Command_Line::Action::Open_Windows)
         return Run_Console_Command(command);
     try {
-        return Run_Windows(application);
+        return Run_Windows(application, command.Input);
     } catch (const std::exception &error) {
         Show_Start_Up_Failure(QString::fromLocal8Bit(error.what()));
     } catch (...) {
