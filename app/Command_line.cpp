@@ -110,8 +110,21 @@ bool Write_Csv_To_File(const Depth_Project &project, const std::string &path)
     return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Write_Project_Csv(project, out) && out.commit();
 }
 
+// An output that names the project file itself would destroy the project.
+bool Output_Is_Input(const Command_Line &command)
+{
+    std::error_code error;
+    if (command.Output.empty() || !fs::equivalent(command.Input, command.Output, error))
+        return false;
+    std::fprintf(stderr, "tk360r: \"%s\" is the project file itself; choose another output file\n",
+                 command.Output.c_str());
+    return true;
+}
+
 int Export_Csv(const Command_Line &command)
 {
+    if (Output_Is_Input(command))
+        return 2;
     Depth_Project project;
     if (!project.Load_From_File(command.Input)) {
         Report_Unreadable(command.Input);
@@ -146,6 +159,8 @@ std::string Report_Template()
 
 int Report_Pdf(const Command_Line &command)
 {
+    if (Output_Is_Input(command))
+        return 2;
     const std::string error = Write_Report_Pdf(command.Input, command.Output, Report_Template());
     if (error.empty())
         return 0;

@@ -177,6 +177,18 @@ TEST_F(App_Command_Line, Report_Pdf_Of_A_Missing_Project_Names_It)
     EXPECT_FALSE(fs::exists(Folder + "/report.pdf"));
 }
 
+TEST_F(App_Command_Line, Output_Naming_The_Project_File_Is_Refused)
+{
+    const std::string path = Save_Fixture();
+    const std::string before = Read_File(path);
+    for (const char *command : {"--export-csv", "--report-pdf"}) {
+        const Run_Result result = Run({command, path, "./fixture.prj"});
+        EXPECT_EQ(result.Status, 2) << command;
+        EXPECT_NE(result.Err.find("the project file itself"), std::string::npos) << result.Err;
+        EXPECT_EQ(Read_File(path), before) << command;
+    }
+}
+
 TEST_F(App_Command_Line, Help_Lists_The_Options)
 {
     for (const char *option : {"--help", "-h"}) {
