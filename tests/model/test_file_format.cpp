@@ -225,6 +225,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Round_Trip_Case{"extreme_values", {INT32_MAX, INT32_MIN, 0}, INT32_MIN, INT32_MAX, INT32_MIN}),
     [](const testing::TestParamInfo<Round_Trip_Case> &info) { return std::string(info.param.Label); });
 
+TEST(Model_File_Format, Stored_Count_Always_Matches_The_Readings_Written)
+{
+    for (const int32_t count : {-4, Max_Points + 50}) {
+        Depth_Element element;
+        element.Points_Num = count;
+        std::ostringstream out;
+        ASSERT_TRUE(element.Save_To_Stream(out));
+        const int32_t written = count < 0 ? 0 : Max_Points;
+        std::istringstream in(out.str());
+        Depth_Element back;
+        EXPECT_TRUE(back.Load_From_Stream(in)) << count;
+        EXPECT_EQ(back.Points_Num, written);
+        EXPECT_EQ(in.peek(), std::char_traits<char>::eof()); // nothing left over
+    }
+}
+
 TEST(Model_File_Format, Saving_Over_An_Existing_File_Replaces_It_Wholly)
 {
     const std::string path = model_test::Fresh_Folder() + "/over.prj";
