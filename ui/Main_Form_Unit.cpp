@@ -258,6 +258,7 @@ void TMain_Form::Create_Left_Panel()
     Element_List->setContextMenuPolicy(Qt::CustomContextMenu);
     Element_List->header()->setStretchLastSection(false);
     Element_List->header()->setDefaultAlignment(Qt::AlignCenter);
+    Element_List->setStyleSheet(QStringLiteral("QTreeView::item { min-height: 22px; }"));
     Element_List->setColumnWidth(Element_List_Model::Number_Column, 50);
     Element_List->setColumnWidth(Element_List_Model::Name_Column, 100);
     Element_List->setColumnWidth(Element_List_Model::Date_Column, 100);

@@ -95,7 +95,10 @@ S_String_Grid::S_String_Grid(int columns, QWidget *parent)
     setItemDelegate(new Grid_Cell_Delegate(this));
     verticalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(Default_Column_Width);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The columns share a wide grid; none gets narrower than the default width.
+    horizontalHeader()->setMinimumSectionSize(Default_Column_Width);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(Default_Row_Height);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

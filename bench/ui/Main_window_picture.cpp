@@ -1,0 +1,69 @@
+// Writes the README's picture of the main window with a small project: main_window_picture FILE.png
+#include "Main_Form_Look.h"
+#include "Main_Form_Unit.h"
+#include "S_string_grid.h"
+#include "S_text_codec.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+struct Sample {
+    const char *Name;
+    const char *Date;
+    int Design;
+    int Readings;
+};
+
+void Fill_Project(Depth_Project &project)
+{
+    const Sample samples[] = {
+        {"一层楼板", "2013-4-9", 120, 24}, {"二层楼板", "2013-4-9", 120, 30}, {"屋面板", "2013-4-10", 100, 18},
+        {"楼梯平台", "2013-4-11", 150, 12}, {"阳台板", "2013-4-11", 100, 20},
+    };
+    int seed = 7;
+    for (const Sample &sample : samples) {
+        Depth_Element *element = project.Add_Element();
+        element->Name = QString_To_Gbk(QString::fromUtf8(sample.Name));
+        element->Check_Date = sample.Date;
+        element->Design_Depth = sample.Design;
+        for (int i = 0; i < sample.Readings; ++i) {
+            seed = (seed * 37 + 11) % 101;
+            element->Depths[element->Points_Num++] = sample.Design - 6 + seed % 15;
+        }
+        element->Compute_Statistics();
+    }
+    project.Project_Name = QString_To_Gbk(QStringLiteral("实验楼工程"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: main_window_picture FILE.png\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    Apply_Look(application);
+    TMain_Form form;
+    Fill_Project(form.Project);
+    form.Refresh_Element_List();
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1200, 760);
+    form.show();
+    form.Element_List->selectionModel()->setCurrentIndex(form.Element_List->model()->index(1, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form.Data_View_Grid->setCurrentCell(6, 1);
+    for (int pass = 0; pass < 20; ++pass)
+        QApplication::processEvents();
+    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
