@@ -42,11 +42,19 @@ void TMain_Form::Open_ActExecute()
 
 bool TMain_Form::Open_Project_File(const QString &path)
 {
-    Date_Fault_Reported = nullptr;
-    if (!Project.Load_From_File(File_System_Name(path))) {
+    // Read aside first: a damaged file changes nothing in the open project, so no half-read
+    // texts or components slip unseen into the next save.
+    Depth_Project opened;
+    if (!opened.Load_From_File(File_System_Name(path))) {
         Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)));
         return false;
     }
+    for (int i = 0; i < Depth_Project::Text_Count; ++i)
+        Project.Text(i) = opened.Text(i);
+    for (auto &element : opened.Elements)
+        Project.Elements.push_back(std::move(element));
+    opened.Elements.clear();
+    Date_Fault_Reported = nullptr;
     Refresh_Element_List();
     return true;
 }

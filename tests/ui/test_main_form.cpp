@@ -407,17 +407,28 @@ TEST_F(Main_Form_File_Test, OpenAppendsTheFilesComponentsAndTakesItsTexts)
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
-TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileAndRebuildsNothing)
+TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileAndChangesNothing)
 {
+    Form->Project.Project_Name = "Mine";
+    Add("Own", {1});
+    Form->Refresh_Element_List();
+    // A file whose texts and first component read, cut off in its second component.
+    const QString whole = Write_Project("whole.prj", "Theirs", {"F1", "F2"});
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
     const QString path = Path("broken.prj");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x05\x00\x00\x00" "ab", 6);
+    file.write(bytes.left(bytes.size() - 20));
     file.close();
+
     Dialogs.Open_Names.push_back(path);
     Form->Open_Act->trigger();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path))});
-    EXPECT_EQ(List_Rows(), 0);
+    EXPECT_EQ(List_Rows(), 1);
+    EXPECT_EQ(Form->Project.Element_Count(), 1u);
+    EXPECT_EQ(Form->Project.Project_Name.str(), "Mine");
 
     Form->Open_Act->trigger(); // cancelled dialog
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
