@@ -2,13 +2,19 @@
 
 #include <usb.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-const char *Library_Error()
+// libusb 0.1 answers a time-out with -ETIMEDOUT but leaves its error text as it was, so
+// that text would name an earlier failure (or "No error").
+const char *Library_Error(int result)
 {
+    if (result == -ETIMEDOUT)
+        return std::strerror(ETIMEDOUT);
     const char *text = usb_strerror();
     return text ? text : "";
 }
@@ -63,14 +69,14 @@ bool Usb_Device::Open_Device()
         Message = "get usb device failure!";
         return false;
     }
-    if (usb_set_configuration(Handle, Configuration_Number) < 0) {
-        Set_Message("error setting config #%d: %s\n", Configuration_Number, Library_Error());
+    if (const int result = usb_set_configuration(Handle, Configuration_Number); result < 0) {
+        Set_Message("error setting config #%d: %s\n", Configuration_Number, Library_Error(result));
         Close_Device();
         return false;
     }
     Set_Message("success: set configuration #%d\n", Configuration_Number);
-    if (usb_claim_interface(Handle, Interface_Number) < 0) {
-        Set_Message("error claiming interface #%d:\n%s\n", Interface_Number, Library_Error());
+    if (const int result = usb_claim_interface(Handle, Interface_Number); result < 0) {
+        Set_Message("error claiming interface #%d:\n%s\n", Interface_Number, Library_Error(result));
         Close_Device();
         return false;
     }
@@ -122,7 +128,12 @@ bool Usb_Device::Send(const unsigned char *buffer, int length)
     }
     const int result = usb_bulk_write(Handle, Write_Endpoint, reinterpret_cast<const char *>(buffer), length, Timeout);
     if (result < 0) {
-        Set_Message("error writing:\n%s\n", Library_Error());
+        Set_Message("error writing:\n%s\n", Library_Error(result));
+        return false;
+    }
+    // A stalled OUT endpoint comes back as 0 bytes written, not as an error.
+    if (result < length) {
+        Set_Message("error writing:\nshort write (%d of %d bytes)\n", result, length);
         return false;
     }
     return true;
@@ -142,7 +153,7 @@ bool Usb_Device::Receive(unsigned char *buffer, int length, int *received)
     }
     const int result = usb_bulk_read(Handle, Read_Endpoint, reinterpret_cast<char *>(buffer), length, Timeout);
     if (result < 0) {
-        Set_Message("error reading:\n%s\n", Library_Error());
+        Set_Message("error reading:\n%s\n", Library_Error(result));
         return false;
     }
     if (received)

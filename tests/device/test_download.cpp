@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Usb设备打开失败！"},
         Failure_Case{"CountRequestNotSent", 3, [] { Usb_Sim::Fail_Write(1, Fault::Timeout); },
                      Download_Status::Count_Failed, {}, 0,
-                     "重试超次：error writing:\nerror reaping URB: Connection timed out\n"},
+                     "重试超次：error writing:\nConnection timed out\n"},
         Failure_Case{"CountNeverArrives", 3,
                      [] {
                          for (unsigned read = 1; read <= 4; ++read)
@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The instrument did not get the third request, so it answers the next one with its third record.
         Failure_Case{"ThirdOfFiveRequestsUnsendable", 5, [] { Usb_Sim::Fail_Record_Request(3); },
                      Download_Status::Success, {0, 1, 2, 3}, 1, nullptr},
+        Failure_Case{"ThirdOfFiveRequestsStalled", 5, [] { Usb_Sim::Fail_Record_Request(3, Fault::Empty); },
+                     Download_Status::Success, {0, 1, 2, 3}, 1, nullptr},
         Failure_Case{"UnpluggedAfterThreeOfEight", 8, [] { Usb_Sim::Unplug_After_Record(3); },
                      Download_Status::Success, {0, 1, 2}, 5, nullptr},
         Failure_Case{"UnpluggedInsideTheFourthRecord", 8, [] { Usb_Sim::Unplug_After_Reads(1 + 3 * 4 + 2); },
@@ -196,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "重试超次：error reading:\nerror submitting URB: No such device\n"},
         Failure_Case{"CountBeyondTheStoredRecords", 2, [] { Usb_Sim::Set_Count(65535); },
                      Download_Status::Record_Failed, {0, 1}, 0,
-                     "重试超次：error reading:\nerror reaping URB: Connection timed out\n"}),
+                     "重试超次：error reading:\nConnection timed out\n"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(Download, ACountOfZeroSendsNoRecordRequest)

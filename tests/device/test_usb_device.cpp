@@ -301,7 +301,15 @@ TEST_F(Channel, FailedTransfersCarryTheLibraryText)
     int received = -1;
     EXPECT_FALSE(Device.Receive(buffer, 2, &received));
     EXPECT_EQ(received, 0);
-    EXPECT_EQ(Device.Last_Message(), "error reading:\nerror reaping URB: Connection timed out\n");
+    EXPECT_EQ(Device.Last_Message(), "error reading:\nConnection timed out\n"); // not the stale library text
+}
+
+TEST_F(Channel, AWriteThatMovesFewerBytesThanAskedFails)
+{
+    Open_With_Reply({0x01, 0x00});
+    Usb_Sim::Fail_Write(2, Fault::Empty); // what a stalled OUT endpoint gives
+    EXPECT_FALSE(Device.Send(Count_Request.data(), 4));
+    EXPECT_EQ(Device.Last_Message(), "error writing:\nshort write (0 of 4 bytes)\n");
 }
 
 TEST_F(Channel, BlocksAreReadInPiecesOfAtMostSixtyFourBytes)
@@ -370,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, Fault::Error}, {3, Fault::Error}, {5, Fault::Error}, {7, Fault::Error}}, 3, false, 7, Io_Error},
         Retry_Case{"FourFailuresOnTheFirstPiece",
                    {{1, Fault::Error}, {2, Fault::Error}, {3, Fault::Error}, {4, Fault::Timeout}}, 3, false, 4,
-                   "error reading:\nerror reaping URB: Connection timed out\n"},
+                   "error reading:\nConnection timed out\n"},
         Retry_Case{"ShortAndEmptyPiecesAreRetried",
                    {{1, Fault::Short}, {3, Fault::Empty}, {4, Fault::Timeout}}, 3, true, 7, ""},
         Retry_Case{"ShortPiecesCountAgainstTheLimit",

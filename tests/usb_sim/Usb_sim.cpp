@@ -271,7 +271,7 @@ int Fault_Result(Fault fault)
     case Fault::Error:
         return Fail_With(EIO, "error submitting URB");
     case Fault::Timeout:
-        return Fail_With(ETIMEDOUT, "error reaping URB");
+        return -ETIMEDOUT; // like libusb 0.1, a time-out leaves the error text untouched
     case Fault::Short:
     case Fault::Empty:
         break;

@@ -43,7 +43,7 @@ constexpr int Max_Packet = 64;
 // same bytes again at the next read.
 enum class Fault {
     Error,   // result -EIO, "Input/output error"
-    Timeout, // result -ETIMEDOUT, "Connection timed out"
+    Timeout, // result -ETIMEDOUT; the error text keeps what it held, as in libusb 0.1
     Short,   // a read delivers the first half of the bytes asked for (what a stall mid-transfer gives)
     Empty,   // result 0, nothing delivered (what libusb 0.1 reports for a stalled endpoint)
 };
