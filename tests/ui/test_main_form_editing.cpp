@@ -4,6 +4,7 @@
 #include "S_date_edit.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -236,6 +237,51 @@ TEST_F(Main_Form_Editing_Test, RecomputeRecomputesEveryComponent)
     EXPECT_EQ(first->Max_Depth, 20);
     EXPECT_EQ(second->Avg_Depth, 35);
     EXPECT_EQ(Form->Max_Depth_Edit->text(), "20");
+}
+
+TEST_F(Main_Form_Editing_Test, CurrentReadingFollowsTheGridWhenItShrinks)
+{
+    Add("Five", {1, 2, 3, 4, 5});
+    Add("Two", {6, 7});
+    Form->Refresh_Element_List();
+    Click_Cell(1, 5);
+    EXPECT_EQ(Form->Current_Point, 4);
+    Click_Row(1);
+    EXPECT_EQ(Form->Current_Point, 1);
+    Click_Row(0);
+    EXPECT_EQ(Form->Current_Point, 1);
+}
+
+TEST_F(Main_Form_Editing_Test, GridTakesOnlyWhatTheFileCanHold)
+{
+    Depth_Element *element = Add("G", {5, 6});
+    Form->Refresh_Element_List();
+    QLineEdit *editor = Type_In_Cell(1, 1, "7");
+    ASSERT_NE(editor, nullptr);
+    QInputMethodEvent korean;
+    korean.setCommitString(QStringLiteral("한"));
+    QApplication::sendEvent(editor, &korean);
+    EXPECT_EQ(editor->text(), "7");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{7, 6}));
+}
+
+TEST_F(Main_Form_Editing_Test, ChartShowsTheCurrentComponent)
+{
+    const auto green_pixels = [&] {
+        const QImage image = Form->Element_View->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                green += pixel.green() > 150 && pixel.red() < 100 && pixel.blue() < 100;
+            }
+        return green;
+    };
+    EXPECT_EQ(Form->Element_View->size(), Form->Element_Panel->size());
+    EXPECT_EQ(green_pixels(), 0);
+    Add("Chart", {100, 101, 99, 100, 102}, 100);
+    Form->Refresh_Element_List();
+    EXPECT_GT(green_pixels(), 20);
 }
 
 TEST_F(Main_Form_Editing_Test, ProjectInformationCommandEditsTheProjectTexts)
