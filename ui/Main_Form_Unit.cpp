@@ -9,7 +9,6 @@
 #include "S_string_grid.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>

@@ -172,7 +172,7 @@ private:
     void Design_Depth_EditChange();
     void Positive_Limit_EditChange();
     void Negative_Limit_EditChange();
-    void Store_Limit(int32_t Depth_Element::*field, const QSpinBox *edit);
+    void Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit);
     void Data_View_GridDrawCell(QPainter &painter, int column, int row, const QRect &rect, const QString &text);
     void Data_View_GridSelectCell(int column, int row);
     void Data_View_GridSetEditText(int column, int row, const QString &text);

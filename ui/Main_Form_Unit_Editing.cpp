@@ -65,7 +65,7 @@ void TMain_Form::Date_EditChange()
     Element_Model->Row_Changed(Current_Item);
 }
 
-void TMain_Form::Store_Limit(int32_t Depth_Element::*field, const QSpinBox *edit)
+void TMain_Form::Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit)
 {
     // The panel shows the current component, so a change is meant for it even when the
     // list shows no selected row after a rebuild.
@@ -81,17 +81,17 @@ void TMain_Form::Store_Limit(int32_t Depth_Element::*field, const QSpinBox *edit
 
 void TMain_Form::Design_Depth_EditChange()
 {
-    Store_Limit(&Depth_Element::Design_Depth, Design_Depth_Edit);
+    Store_Panel_Number(&Depth_Element::Design_Depth, Design_Depth_Edit);
 }
 
 void TMain_Form::Positive_Limit_EditChange()
 {
-    Store_Limit(&Depth_Element::Positive_Limit, Positive_Limit_Edit);
+    Store_Panel_Number(&Depth_Element::Positive_Limit, Positive_Limit_Edit);
 }
 
 void TMain_Form::Negative_Limit_EditChange()
 {
-    Store_Limit(&Depth_Element::Negative_Limit, Negative_Limit_Edit);
+    Store_Panel_Number(&Depth_Element::Negative_Limit, Negative_Limit_Edit);
 }
 
 void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int, const QRect &rect, const QString &text)
