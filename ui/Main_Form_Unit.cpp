@@ -4,6 +4,7 @@
 #include "Element_List_Model.h"
 #include "Main_Form_Dialogs.h"
 #include "Main_Form_Look.h"
+#include "Report_template_path.h"
 #include "S_date_edit.h"
 #include "S_gbk_validator.h"
 #include "S_string_grid.h"
@@ -90,7 +91,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     Connect_Handlers();
     Refresh_Element_List();
     Setup_Element_Chart(Plot, Coordinate_System, Axes);
-    Report.Load_Template(Depth_Config::Get_Instance().Get_Application_Dir() + "/Report/Depth_Report.grf");
+    Report.Load_Template(Find_Report_Template(Depth_Config::Get_Instance().Get_Application_Dir()));
     Write_Grid_Header();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
