@@ -335,7 +335,7 @@ int Read(Sim_Device &device, char *bytes, int size, Bytes &delivered)
         return Fail_With(ENODEV, "error submitting URB");
     const std::size_t remaining = device.Pending.size() - device.Pending_Offset;
     if (remaining == 0)
-        return Fail_With(ETIMEDOUT, "error reaping URB");
+        return Fault_Result(Fault::Timeout); // nothing to send: the read times out
     const unsigned char *source = device.Pending.data() + device.Pending_Offset;
     if (const std::optional<Fault> fault = Read_Fault(device, number)) {
         if (*fault != Fault::Short)

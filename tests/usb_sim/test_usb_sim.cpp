@@ -70,6 +70,7 @@ TEST_F(Simulator, AnswersTheCountAndRecordRequests)
     EXPECT_EQ(buffer[0], 1);
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(usb_bulk_read(handle, 0x81, buffer, 64, 5000), -110); // nothing more to say
+    EXPECT_STREQ(usb_strerror(), "");                                 // a time-out leaves the text as it was
     const char record_request[4] = {0x01, 0x02, 0x00, 0x00};
     ASSERT_EQ(usb_bulk_write(handle, 0x03, record_request, 4, 5000), 4);
     ASSERT_EQ(usb_bulk_read(handle, 0x81, buffer, 64, 5000), 64);
