@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -190,22 +191,30 @@ void S_Grid_Report::End_Group(int end_record)
         Collected.Groups.back().Parameters.append(parameter->Text());
 }
 
-bool S_Grid_Report::Paint(QPagedPaintDevice &device)
+bool S_Grid_Report::Paint(QPagedPaintDevice &device, const QPageRanges &ranges)
 {
     const std::vector<Report_Page> pages = Layout_Report_Pages(Layout, Collected);
     Pages = static_cast<int>(pages.size());
+    std::vector<int> chosen;
+    for (int number = 1; number <= Pages; ++number)
+        if (ranges.isEmpty() || ranges.contains(number))
+            chosen.push_back(number);
+    if (chosen.empty()) {
+        Error = QStringLiteral("the chosen pages are not in the report of %1 pages").arg(Pages);
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&device)) {
         Error = QStringLiteral("the output cannot be drawn on");
         return false;
     }
     S_Report_Painter page_painter(Layout, Collected, painter, device.logicalDpiX() / Mm_Per_Inch);
-    for (int i = 0; i < Pages; ++i) {
-        if (i > 0 && !device.newPage()) {
+    for (const int number : chosen) {
+        if (number != chosen.front() && !device.newPage()) {
             Error = QStringLiteral("the output takes no further page");
             return false;
         }
-        page_painter.Paint_Page(pages[i], i + 1, Pages);
+        page_painter.Paint_Page(pages[number - 1], number, Pages);
     }
     return painter.end();
 }
@@ -216,7 +225,9 @@ bool S_Grid_Report::Print(QPrinter &printer)
         return false;
     printer.setFullPage(true);
     printer.setPageLayout(Paper_Layout(Layout)); // a printer without that paper keeps its own
-    return Paint(printer);
+    // Page numbers chosen in the print dialog are the application's to honour.
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    return Paint(printer, range ? printer.pageRanges() : QPageRanges());
 }
 
 bool S_Grid_Report::Export_Pdf(const QString &file_name)
@@ -237,7 +248,7 @@ bool S_Grid_Report::Export_Pdf(const QString &file_name)
         writer.setResolution(Pdf_Resolution);
         writer.setCreator(QCoreApplication::applicationName());
         writer.setPageLayout(Paper_Layout(Layout));
-        if (!Paint(writer))
+        if (!Paint(writer, QPageRanges()))
             return false;
     }
     if (!file.commit()) {

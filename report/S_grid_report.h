@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+class QPageRanges;
 class QPagedPaintDevice;
 class QPrinter;
 class S_Grid_Report;
@@ -104,8 +105,9 @@ public:
     bool Run();
     const Report_Data &Data() const { return Collected; }
 
-    // Run, lay out and paint: on a printer (its page size is set to the template's), or into a
-    // PDF file, which is replaced only when complete. Errors are in Last_Error.
+    // Run, lay out and paint: on a printer (its page size is set to the template's; of a page range
+    // chosen in the print dialog only those pages), or into a PDF file, which is replaced only when
+    // complete. Errors are in Last_Error.
     bool Print(QPrinter &printer);
     bool Export_Pdf(const QString &file_name);
     int Page_Count() const { return Pages; }
@@ -124,7 +126,8 @@ private:
     void Process_All();
     void Begin_Group(int first_record);
     void End_Group(int end_record);
-    bool Paint(QPagedPaintDevice &device);
+    // Pages not in ranges are left out; empty ranges mean every page.
+    bool Paint(QPagedPaintDevice &device, const QPageRanges &ranges);
 
     bool Has_Template = false;
     S_Report_Template Layout;

@@ -163,6 +163,28 @@ TEST_F(Report_Pdf_Test, PrintingOnAPrinterGivesTheSamePages)
     EXPECT_TRUE(Pdf_Page_Size(printer.outputFileName()).contains(QLatin1String("A4")));
 }
 
+TEST_F(Report_Pdf_Test, PrintingAPageRangePrintsOnlyThosePagesWithTheirNumbers)
+{
+    const int all = Pdf_Pages(Export(Template_With("size = A4", "size = A5")));
+    ASSERT_GE(all, 3);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Folder.File(QStringLiteral("range.pdf")));
+    printer.setPrintRange(QPrinter::PageRange); // as the print dialog leaves it
+    printer.setFromTo(2, 3);
+    ASSERT_TRUE(Report.Print(printer));
+    EXPECT_EQ(Pdf_Pages(printer.outputFileName()), 2);
+    const QString words = Pdf_Words(printer.outputFileName()).join(QString());
+    EXPECT_FALSE(words.contains(QStringLiteral("第1页共%1页").arg(all)));
+    EXPECT_TRUE(words.contains(QStringLiteral("第2页共%1页").arg(all)));
+    EXPECT_TRUE(words.contains(QStringLiteral("第3页共%1页").arg(all)));
+
+    printer.setOutputFileName(Folder.File(QStringLiteral("beyond.pdf")));
+    printer.setFromTo(all + 1, all + 2);
+    EXPECT_FALSE(Report.Print(printer));
+    EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+}
+
 TEST_F(Report_Pdf_Test, UnwritableTargetGivesTheExportMessage)
 {
     ASSERT_TRUE(Report.Load_Template(Default_Template_Path()));
