@@ -23,7 +23,7 @@ fail() {
 # The package linux-image-amd64 currently depends on, e.g. linux-image-6.1.0-59-amd64.
 kernel_package() {
     apt-cache depends linux-image-amd64 2>/dev/null |
-        awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }'
+        awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ && !found { print $2; found = 1 }'
 }
 
 # The xz stream inside a vmlinuz, decompressed; the first offset that yields an ELF file.
@@ -113,7 +113,9 @@ build_initramfs() {
 for tool in apt-cache apt-get dpkg-deb xz cpio "$busybox"; do
     command -v "$tool" >/dev/null || fail "$tool is missing (packages: packaging/apt/test-system.txt)"
 done
-"$busybox" --list | grep -qx insmod || fail "$busybox has no insmod: install busybox-static"
+# grep reads the whole list: one that quits at the match would end busybox's writes with
+# SIGPIPE, which pipefail takes for a failure.
+"$busybox" --list | grep -x insmod >/dev/null || fail "$busybox has no insmod: install busybox-static"
 file_is_static=$(LC_ALL=C readelf -l "$busybox" 2>/dev/null | grep -c INTERP || true)
 [ "$file_is_static" = 0 ] || fail "$busybox is not statically linked: install busybox-static"
 mkdir -p "$guest_dir"
