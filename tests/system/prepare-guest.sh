@@ -69,6 +69,15 @@ unpack_kernel() {
     find "$guest_dir/kernel" -mindepth 1 -maxdepth 1 ! -name "$package" -exec rm -rf {} +
 }
 
+# Sets $kernel to the cache folder of the package, fetching it unless it is there.
+fetch_kernel() {
+    kernel=$guest_dir/kernel/$1
+    [ -f "$kernel/vmlinux" ] && return 0
+    mkdir -p "$guest_dir/kernel"
+    echo "prepare-guest: fetching $1"
+    unpack_kernel "$1" "$kernel"
+}
+
 # Sets $kernel to a cache folder holding vmlinux and modules/.
 prepare_kernel() {
     local package
@@ -80,11 +89,14 @@ prepare_kernel() {
     fi
     [ -n "$package" ] ||
         fail "apt-cache knows no linux-image-amd64; run apt-get update"
-    kernel=$guest_dir/kernel/$package
-    [ -f "$kernel/vmlinux" ] && return 0
-    mkdir -p "$guest_dir/kernel"
-    echo "prepare-guest: fetching $package"
-    unpack_kernel "$package" "$kernel" && return 0
+    fetch_kernel "$package" && return 0
+    # Package lists older than the archive name a kernel it no longer holds.
+    if [ "$(id -u)" = 0 ]; then
+        echo "prepare-guest: updating the package lists and trying again"
+        apt-get update -qq || true
+        package=$(kernel_package)
+        [ -n "$package" ] && fetch_kernel "$package" && return 0
+    fi
     # Offline, an earlier kernel of the cache does the same job.
     kernel=$(ls -d "$guest_dir"/kernel/*/ 2>/dev/null | tail -n 1)
     [ -n "$kernel" ] && [ -f "$kernel/vmlinux" ] ||
