@@ -78,6 +78,8 @@ TEST_F(Axis_Image, TicksPointInwardsWithTheirLengths)
     EXPECT_EQ(Count_In_Row(image, 254, 81, 100, Is_Axis_Grey), 5);
     // 51 x tick positions: every 10 px along the bottom edge, 2 px above it.
     EXPECT_EQ(Count_In_Row(image, 312, 81, 579, Is_Axis_Grey), 49);
+    // 26 y tick positions: every 12 px along the left edge, 2 px right of it.
+    EXPECT_EQ(Count_In_Column(image, 82, 15, 313, Is_Axis_Grey), 24);
 }
 
 TEST_F(Axis_Image, LabelsSitOutsideTheFrame)
