@@ -1,0 +1,68 @@
+// The conversion between code page 936 bytes and Qt strings, on the program's own texts.
+#include "S_text_codec.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Codec_Case {
+    const char *Label;
+    QString Text;
+    std::string Gbk;
+};
+
+void PrintTo(const Codec_Case &c, std::ostream *out)
+{
+    *out << c.Label;
+}
+
+class App_Text_Codec : public testing::TestWithParam<Codec_Case> {};
+
+TEST_P(App_Text_Codec, Converts_Both_Ways_Byte_For_Byte)
+{
+    const Codec_Case &c = GetParam();
+    bool ok = false;
+    EXPECT_EQ(QString_To_Gbk(c.Text, &ok), c.Gbk);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Gbk_Can_Encode(c.Text));
+    EXPECT_EQ(Gbk_To_QString(c.Gbk), c.Text);
+    EXPECT_EQ(Gbk_To_QString(c.Gbk.c_str()), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, App_Text_Codec,
+    testing::Values(
+        Codec_Case{"new_project", QStringLiteral("新工程"), "\xD0\xC2\xB9\xA4\xB3\xCC"},
+        Codec_Case{"new_component", QStringLiteral("新构件"), "\xD0\xC2\xB9\xB9\xBC\xFE"},
+        Codec_Case{"pass", QStringLiteral("合格"), "\xBA\xCF\xB8\xF1"},
+        Codec_Case{"fail", QStringLiteral("不合格"), "\xB2\xBB\xBA\xCF\xB8\xF1"},
+        Codec_Case{"caption", QStringLiteral("TK360-R 非金属板厚度测试仪"),
+                   "TK360-R \xB7\xC7\xBD\xF0\xCA\xF4\xB0\xE5\xBA\xF1\xB6\xC8\xB2\xE2\xCA\xD4\xD2\xC7"},
+        Codec_Case{"full_width_colon", QStringLiteral("工程名称："), "\xB9\xA4\xB3\xCC\xC3\xFB\xB3\xC6\xA3\xBA"},
+        Codec_Case{"ascii_and_chinese", QStringLiteral("厚度值(mm)"), "\xBA\xF1\xB6\xC8\xD6\xB5(mm)"},
+        Codec_Case{"gbk_beyond_gb2312", QStringLiteral("數據下載"), "\x94\xB5\x93\xFE\xCF\xC2\xDD\x64"},
+        Codec_Case{"empty", QString(), ""}),
+    [](const testing::TestParamInfo<Codec_Case> &info) { return std::string(info.param.Label); });
+
+TEST(App_Text_Codec_Refusal, Text_The_Code_Page_Cannot_Hold_Gives_Nothing)
+{
+    const QString texts[] = {QStringLiteral("한국"), QStringLiteral("东墙😀"),
+                             QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    for (const QString &text : texts) {
+        bool ok = true;
+        EXPECT_EQ(QString_To_Gbk(text, &ok), "") << text.toStdString();
+        EXPECT_FALSE(ok) << text.toStdString();
+        EXPECT_FALSE(Gbk_Can_Encode(text)) << text.toStdString();
+    }
+}
+
+TEST(App_Text_Codec_Refusal, Null_Bytes_Read_As_The_Empty_Text)
+{
+    EXPECT_EQ(Gbk_To_QString(static_cast<const char *>(nullptr)), QString());
+}
+
+} // namespace
