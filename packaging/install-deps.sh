@@ -14,8 +14,16 @@ for list in "$@"; do
 done
 [ -z "$missing" ] && exit 0
 echo "Installing Debian packages:$missing"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Installing them needs root: run this again as root, or install sudo." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
+# Passed through env, since sudo drops the caller's environment.
+apt="env DEBIAN_FRONTEND=noninteractive apt-get"
+$sudo $apt update -qq
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing
+$sudo $apt install -y -qq --no-install-recommends $missing
