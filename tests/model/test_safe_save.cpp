@@ -1,6 +1,7 @@
 // A save that fails leaves the old file byte for byte as it was and no temporary file behind.
 // Root writes through any permission, so the permission cases run in a child process that
-// gives up root first; the full device is a file size limit set in a child.
+// gives up root first; the full device is a file size limit set in a child, and a small
+// file system mounted in a child of its own where the machine allows it.
 #include "Depth_project.h"
 #include "Model_test_support.h"
 
@@ -14,6 +15,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +114,28 @@ TEST_F(Model_Safe_Save, Full_Device_Fails_And_Leaves_The_Old_File)
         false);
     EXPECT_EQ(status, 0);
     Expect_Old_File_Alone();
+}
+
+TEST_F(Model_Safe_Save, Full_File_System_Fails_And_Leaves_The_Old_File)
+{
+    constexpr int No_Mount = 77;
+    // The mount lives in the child's own mount namespace and goes with it.
+    const int status = Run_In_Child(
+        [this] {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=16k") != 0)
+                return No_Mount;
+            model_test::Write_File(Target, Old_Contents);
+            if (const int failed = Save_Must_Fail(Target))
+                return failed;
+            if (model_test::Read_File(Target) != Old_Contents)
+                return 2;
+            return model_test::Folder_Entries(Folder) == std::vector<std::string>{"project.prj"} ? 0 : 3;
+        },
+        false);
+    if (status == No_Mount)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(Model_Safe_Save, Successful_Save_Leaves_Only_The_New_File_With_Its_Permissions)
