@@ -120,6 +120,15 @@ void S_String_Grid::Set_Row_Count(int rows)
     setRowCount(std::max(rows, 2) - 1);
 }
 
+void S_String_Grid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Every change of the edited text has already been reported and acted on, so leaving the
+    // editor with Escape keeps its text too: the cell must not fall back to a value it no longer holds.
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        commitData(editor);
+    QTableWidget::closeEditor(editor, hint);
+}
+
 QString S_String_Grid::Cells(int column, int row) const
 {
     if (row == 0)

@@ -36,6 +36,9 @@ signals:
     void Select_Cell(int column, int row);
     void Set_Edit_Text(int column, int row, const QString &text);
 
+protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     QTableWidgetItem *Cell_Item(int column, int row);
 

@@ -65,6 +65,19 @@ TEST_F(Main_Form_Editing_Test, TypedReadingIsAppliedAtEveryKeystroke)
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 8, 7}));
 }
 
+TEST_F(Main_Form_Editing_Test, LeavingTheEditorWithEscapeShowsTheReadingItApplied)
+{
+    Depth_Element *element = Add("E", {5, 6, 7});
+    Form->Refresh_Element_List();
+    QLineEdit *editor = Type_In_Cell(1, 2, "99");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 99, 7}));
+    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "99", "7"}));
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "99");
+}
+
 TEST_F(Main_Form_Editing_Test, ReadingsAreTypedOnlyIntoComponentsThatHaveSome)
 {
     Depth_Element *element = Add("Empty", {});
