@@ -21,6 +21,11 @@ struct Mapping_Case {
     S_PointF Device;
 };
 
+void PrintTo(const Mapping_Case &c, std::ostream *out)
+{
+    *out << "mode " << c.Mode << " (" << c.World.X << ", " << c.World.Y << ")";
+}
+
 class Chart_Rects : public testing::TestWithParam<Mapping_Case> {};
 
 TEST_P(Chart_Rects, MapsWorldPointOntoPlotArea)

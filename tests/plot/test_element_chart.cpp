@@ -25,6 +25,11 @@ struct Window_Case {
     Chart_Window Expected;
 };
 
+void PrintTo(const Window_Case &c, std::ostream *out)
+{
+    *out << "design " << c.Design << " +" << c.Positive << "/" << c.Negative << ", " << c.Points << " readings";
+}
+
 class Chart_Windows : public testing::TestWithParam<Window_Case> {};
 
 TEST_P(Chart_Windows, WidenedToWholeSteps)

@@ -183,6 +183,11 @@ struct Paging_Case {
     std::vector<std::string> Pages;
 };
 
+void PrintTo(const Paging_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class Paging_Test : public Engine_Test, public testing::WithParamInterface<Paging_Case> {};
 
 TEST_P(Paging_Test, BandsGoOnPagesByTheirHeights)

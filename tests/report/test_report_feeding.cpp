@@ -219,6 +219,11 @@ struct Empty_Component_Case {
     std::vector<QString> Point_Ids;
 };
 
+void PrintTo(const Empty_Component_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class Empty_Component_Test : public Feeding_Test, public testing::WithParamInterface<Empty_Component_Case> {};
 
 TEST_P(Empty_Component_Test, IsSkippedInBothPhases)

@@ -201,6 +201,11 @@ struct Bad_Template_Case {
     QByteArray Text; // not written when empty
 };
 
+void PrintTo(const Bad_Template_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class Bad_Template_Test : public Report_Pdf_Test, public testing::WithParamInterface<Bad_Template_Case> {};
 
 TEST_P(Bad_Template_Test, GivesTheMessageAndNoOutput)

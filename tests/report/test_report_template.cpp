@@ -98,6 +98,11 @@ struct Faulty_Case {
     const char *Error; // part of the reason given
 };
 
+void PrintTo(const Faulty_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class Faulty_Template : public testing::TestWithParam<Faulty_Case> {};
 
 TEST_P(Faulty_Template, IsRefusedWithTheReason)
