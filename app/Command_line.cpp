@@ -3,6 +3,7 @@
 #include "Csv_export.h"
 #include "Depth_project.h"
 #include "Report_pdf_command.h"
+#include "Report_template_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,22 +140,19 @@ int Export_Csv(const Command_Line &command)
     return 1;
 }
 
-// The template the program itself uses, under the working directory; failing that, the one
-// beside the executable or installed with it, so that the command works from any folder.
+// The folder of the running program, where an installed template may be found.
+std::string Program_Dir()
+{
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
+
+// The template the program itself uses: the working directory is its application folder.
 std::string Report_Template()
 {
-    const fs::path leaf = fs::path("Report") / "Depth_Report.grf";
     std::error_code error;
-    const fs::path working = fs::current_path(error) / leaf;
-    if (fs::exists(working, error))
-        return working.string();
-    const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
-    if (error)
-        return working.string();
-    for (const fs::path &candidate : {program / leaf, program / ".." / "share" / "tk360r" / leaf})
-        if (fs::exists(candidate, error))
-            return candidate.string();
-    return working.string();
+    return Find_Report_Template(fs::current_path(error).string(), Program_Dir());
 }
 
 int Report_Pdf(const Command_Line &command)
