@@ -33,7 +33,7 @@ TMain_Form &Make_Form(int components, int readings)
     TMain_Form *form = Forms.emplace_back(std::make_unique<TMain_Form>()).get();
     for (int c = 0; c < components; ++c) {
         Depth_Element *element = form->Project.Add_Element();
-        element->Name = ("B" + std::to_string(c + 1)).c_str();
+        element->Name = std::string(1, 'B').append(std::to_string(c + 1)).c_str();
         element->Design_Depth = 120;
         for (int i = 0; i < readings; ++i)
             element->Depths[element->Points_Num++] = 110 + (c + i * 37) % 21;
