@@ -33,6 +33,9 @@ void TMain_Form::Refresh_Element_List()
         Repaint_Chart();
     } else if (Current_Item != No_Item) {
         Show_Element(Project.Get_Element(Current_Item));
+        // No row is selected, but the arrow keys go on from the shown component's row.
+        Element_List->selectionModel()->setCurrentIndex(Element_Model->index(Current_Item, 0),
+                                                        QItemSelectionModel::NoUpdate);
     } else {
         Select_Row(0);
     }

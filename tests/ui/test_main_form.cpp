@@ -259,6 +259,13 @@ TEST_F(Main_Form_List_Test, SelectingARowShowsThatComponent)
     EXPECT_EQ(Selected_Row(), -1);
     EXPECT_EQ(Form->Current_Item, 1);
     EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
+
+    // The arrow keys go on from the shown component, not from the top of the list.
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Down);
+    EXPECT_EQ(Selected_Row(), 2);
+    EXPECT_EQ(Form->Current_Item, 2);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "C3");
 }
 
 TEST_F(Main_Form_List_Test, UnreadableDateIsKeptAndReportedOnce)
