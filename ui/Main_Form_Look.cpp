@@ -90,11 +90,24 @@ void Apply_Look(QApplication &application)
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
-QIcon Action_Icon(Action_Icon_Kind kind)
+namespace {
+
+QIcon Themed_Or_Standard(const Icon_Source &source)
 {
-    const Icon_Source source = Source_Of(kind);
     const QIcon themed = QIcon::fromTheme(QLatin1String(source.Theme_Name));
     if (!themed.isNull())
         return themed;
     return QApplication::style()->standardIcon(source.Standard);
+}
+
+} // namespace
+
+QIcon Action_Icon(Action_Icon_Kind kind)
+{
+    return Themed_Or_Standard(Source_Of(kind));
+}
+
+QIcon Program_Icon()
+{
+    return Themed_Or_Standard({"document-properties", QStyle::SP_FileDialogInfoView});
 }

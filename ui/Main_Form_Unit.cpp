@@ -77,6 +77,7 @@ TMain_Form::TMain_Form(QWidget *parent)
 {
     setObjectName(QStringLiteral("Main_Form"));
     setWindowTitle(Main_Caption);
+    setWindowIcon(Program_Icon());
     resize(905, 758);
     Create_Actions();
     Create_Menus();

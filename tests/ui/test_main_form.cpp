@@ -57,6 +57,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
 {
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("TK360-R 非金属板厚度测试仪"));
     EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(Form->windowIcon().isNull());
 
     const std::vector<std::pair<const char *, const char *>> actions = {
         {"Open_Act", "打开(&O)"},        {"Exit_Act", "退出(&X)"},          {"Save_Act", "保存(&S)"},
