@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <charconv>
@@ -63,6 +64,11 @@ void TMain_Form::Date_EditChange()
         return;
     element->Check_Date = Date_Edit->Date_Text();
     Element_Model->Row_Changed(Current_Item);
+    // The component has a readable date now: the notice about its old one no longer holds.
+    if (Date_Fault_Reported == element) {
+        Date_Fault_Reported = nullptr;
+        sStatusBar1->clearMessage();
+    }
 }
 
 void TMain_Form::Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit)

@@ -302,6 +302,20 @@ TEST_F(Main_Form_List_Test, UnreadableDateIsKeptAndReportedOnce)
     EXPECT_EQ(good->Check_Date.str(), "2013-4-9");
 }
 
+TEST_F(Main_Form_List_Test, PickingADateEndsTheNoticeAboutTheUnreadableOne)
+{
+    Depth_Element *bad = Add("Bad", {7}, 3);
+    bad->Check_Date = "13/99/2013";
+    Form->Refresh_Element_List();
+    ASSERT_FALSE(Form->statusBar()->currentMessage().isEmpty());
+
+    Form->Date_Edit->setFocus();
+    QTest::keyClick(Form->Date_Edit, Qt::Key_Up);
+    EXPECT_EQ(bad->Check_Date.str(), Today_Short_Date());
+    EXPECT_EQ(List_Text(0, 2), QString::fromStdString(Today_Short_Date()));
+    EXPECT_TRUE(Form->statusBar()->currentMessage().isEmpty());
+}
+
 using Main_Form_Command_Test = Main_Form_Test;
 
 TEST_F(Main_Form_Command_Test, CreatingComponentsSelectsOnlyTheFirst)
