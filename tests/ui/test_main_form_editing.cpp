@@ -297,6 +297,49 @@ TEST_F(Main_Form_Editing_Test, ChartShowsTheCurrentComponent)
     EXPECT_GT(green_pixels(), 20);
 }
 
+// Counts the paints a widget receives.
+class Paint_Counter : public QObject {
+public:
+    explicit Paint_Counter(QWidget *widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(Main_Form_Editing_Test, ChartLeavesARemovedComponent)
+{
+    Add("First", {});
+    Add("Removed", {100, 101, 99, 100, 102}, 100);
+    Form->Refresh_Element_List();
+    Click_Row(1);
+    QApplication::processEvents();
+
+    Paint_Counter paints(Form->Element_View);
+    Form->Remove_Component_Act->trigger();
+    QApplication::processEvents();
+    EXPECT_GT(paints.Count, 0);
+
+    // No component is left at the position: the chart shows its empty axes on white.
+    ASSERT_EQ(Form->Current_Item, 1);
+    ASSERT_EQ(Form->Project.Element_Count(), 1u);
+    const QImage image = Form->Element_View->grab().toImage();
+    int white = 0;
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            white += pixel == Qt::white;
+            green += pixel.green() > 150 && pixel.red() < 100 && pixel.blue() < 100;
+        }
+    EXPECT_GT(white, image.width() * image.height() / 2);
+    EXPECT_EQ(green, 0);
+}
+
 TEST_F(Main_Form_Editing_Test, ProjectInformationCommandEditsTheProjectTexts)
 {
     TProject_Info_Frm dialog(Form.get());
