@@ -95,8 +95,6 @@ void TMain_Form::Remove_Component_ActExecute()
     }
     Date_Fault_Reported = nullptr;
     Refresh_Element_List();
-    // The position now holds another component, or none: the chart must not go on showing the removed one.
-    Repaint_Chart();
 }
 
 void TMain_Form::Exit_ActExecute()

@@ -36,6 +36,8 @@ void TMain_Form::Refresh_Element_List()
         // No row is selected, but the arrow keys go on from the shown component's row.
         Element_List->selectionModel()->setCurrentIndex(Element_Model->index(Current_Item, 0),
                                                         QItemSelectionModel::NoUpdate);
+        // The position may hold another component now, or its statistics changed.
+        Repaint_Chart();
     } else {
         Select_Row(0);
     }

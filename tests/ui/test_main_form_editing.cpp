@@ -340,6 +340,30 @@ TEST_F(Main_Form_Editing_Test, ChartLeavesARemovedComponent)
     EXPECT_EQ(green, 0);
 }
 
+TEST_F(Main_Form_Editing_Test, ChartFollowsARecomputeAndAComponentThatMovesIntoThePosition)
+{
+    Add("Stale", {100, 120}, 100);
+    Form->Refresh_Element_List();
+    Form->Project.Get_Element(0)->Depths[1] = 100;
+    QApplication::processEvents();
+    Paint_Counter paints(Form->Element_View);
+    Form->Recompute_Act->trigger();
+    QApplication::processEvents();
+    EXPECT_GT(paints.Count, 0);
+
+    // After the last row was removed, a new component takes the current position and is drawn.
+    Add("Second", {});
+    Form->Refresh_Element_List();
+    Click_Row(1);
+    Form->Remove_Component_Act->trigger();
+    QApplication::processEvents();
+    paints.Count = 0;
+    Form->Create_Component_Act->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("新构件"));
+    EXPECT_GT(paints.Count, 0);
+}
+
 TEST_F(Main_Form_Editing_Test, ProjectInformationCommandEditsTheProjectTexts)
 {
     TProject_Info_Frm dialog(Form.get());
