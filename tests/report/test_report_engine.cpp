@@ -41,20 +41,20 @@ protected:
     {
         Report.OnFetchRecord = [this, count](S_Grid_Report &, bool &end) {
             end = Fetched == count;
-            Log.push_back(end ? "F-end" : "F" + std::to_string(Fetched));
+            Log.push_back(end ? std::string("F-end") : std::string(1, 'F').append(std::to_string(Fetched)));
             if (!end)
                 Number->Set_Integer(++Fetched);
         };
         Report.OnProcessRecord = [this, breaks](S_Grid_Report &sender) {
-            Log.push_back("P" + std::to_string(Processed));
+            Log.push_back(std::string(1, 'P').append(std::to_string(Processed)));
             for (int at : breaks)
                 if (at == Processed)
                     Log.push_back(sender.Group_Break(1) ? "break" : "no break");
-            Log.push_back("P" + std::to_string(Processed++) + "-done");
+            Log.push_back(std::string(1, 'P').append(std::to_string(Processed++)).append("-done"));
         };
-        Report.OnGroupBegin = [this](S_Grid_Report &, int group) { Log.push_back("B" + std::to_string(group)); };
+        Report.OnGroupBegin = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'B').append(std::to_string(group))); };
         Report.OnGroupEnd = [this](S_Grid_Report &sender, int group) {
-            Log.push_back("E" + std::to_string(group));
+            Log.push_back(std::string(1, 'E').append(std::to_string(group)));
             sender.Parameter_By_Name(QStringLiteral("Title"))->Set_Text(QStringLiteral("group %1").arg(group));
         };
     }

@@ -33,7 +33,7 @@ TEST(Report_Pdf_Command, NeedsNoDisplayAndNoApplicationObject)
 
     for (int run = 0; run < 2; ++run) { // each run starts and ends its own application object
         ASSERT_EQ(QCoreApplication::instance(), nullptr);
-        const std::string pdf = (folder / ("r" + std::to_string(run) + ".pdf")).string();
+        const std::string pdf = (folder / std::string(1, 'r').append(std::to_string(run)).append(".pdf")).string();
         EXPECT_EQ(Write_Report_Pdf(project_file, pdf, template_file), "");
         std::ifstream in(pdf, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
