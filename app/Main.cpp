@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 #include <filesystem>
@@ -19,11 +22,22 @@ void Show_Start_Up_Failure(const QString &message)
     QMessageBox::critical(nullptr, QApplication::applicationName(), message);
 }
 
+// Qt's own dialogs (buttons, file dialog, calendar) speak the program's language. Without
+// the translation package they stay in English, which is no reason to stop.
+void Use_Chinese_Texts(QApplication &application)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(translator);
+}
+
 int Run_Windows(QApplication &application, const std::string &project_file)
 {
     // The main window looks for the report template under the working directory.
     Depth_Config::Get_Instance().Set_Application_Dir(std::filesystem::current_path().string());
     Apply_Look(application);
+    Use_Chinese_Texts(application);
     TMain_Form main_form;
     // The About box and the project information dialog live, hidden, as long as the main window.
     auto *about_form = new TAbout_Form(&main_form);
