@@ -10,21 +10,6 @@ namespace {
 
 constexpr const char *Default_Name = "\xD0\xC2\xB9\xB9\xBC\xFE"; // 新构件 in code page 936
 
-int32_t Decode_Int32(const unsigned char *bytes)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-void Encode_Int32(int32_t value, unsigned char *bytes)
-{
-    const auto v = static_cast<uint32_t>(value);
-    bytes[0] = static_cast<unsigned char>(v & 0xFF);
-    bytes[1] = static_cast<unsigned char>(v >> 8 & 0xFF);
-    bytes[2] = static_cast<unsigned char>(v >> 16 & 0xFF);
-    bytes[3] = static_cast<unsigned char>(v >> 24 & 0xFF);
-}
-
 } // namespace
 
 Depth_Element::Depth_Element() : Name(Default_Name), Check_Date(Today_Short_Date()) {}

@@ -67,15 +67,13 @@ bool Read_Int32(std::istream &in, int32_t &value)
     unsigned char bytes[4];
     if (Read_Bytes(in, reinterpret_cast<char *>(bytes), 4) != 4)
         return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    value = Decode_Int32(bytes);
     return true;
 }
 
 bool Write_Int32(std::ostream &out, int32_t value)
 {
-    const auto v = static_cast<uint32_t>(value);
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF),
-                           static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 24 & 0xFF)};
-    return static_cast<bool>(out.write(bytes, 4));
+    unsigned char bytes[4];
+    Encode_Int32(value, bytes);
+    return static_cast<bool>(out.write(reinterpret_cast<const char *>(bytes), 4));
 }
