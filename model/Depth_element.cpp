@@ -3,6 +3,7 @@
 #include "Short_date.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 
@@ -97,4 +98,13 @@ bool Depth_Element::Save_To_Stream(std::ostream &out) const
     for (int32_t i = 0; i < count; ++i)
         Encode_Int32(Depths[i], bytes + 4 * n++);
     return static_cast<bool>(out.write(reinterpret_cast<const char *>(bytes), 4 * n));
+}
+
+std::string Pass_Rate_Text(int64_t passing, int64_t count)
+{
+    if (count <= 0)
+        return "0.00%";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(passing) * 100.0 / static_cast<double>(count));
+    return text;
 }

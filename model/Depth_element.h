@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 constexpr int Max_Points = 100;
 
@@ -37,3 +38,7 @@ public:
 private:
     int32_t Readings_In_Use() const;
 };
+
+// The pass rate as the panel, the totals and the report show it: "%.2f%%" of passing over
+// count, "0.00%" when there is nothing to count.
+std::string Pass_Rate_Text(int64_t passing, int64_t count);

@@ -86,13 +86,6 @@ void Set_Parameter(S_Grid_Report &report, const char *name, const QString &value
         parameter->Set_Text(value);
 }
 
-QString Pass_Percent(const Depth_Element &element)
-{
-    if (element.Points_Num <= 0)
-        return QStringLiteral("0.00%");
-    return QString::asprintf("%.2f%%", element.Pass_Points_Num * 100.0 / element.Points_Num);
-}
-
 } // namespace
 
 struct Depth_Report::Impl {
@@ -250,5 +243,6 @@ void Depth_Report::Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int)
     Set_Parameter(sender, "Comp_Points_Num", QString::number(element->Points_Num));
     Set_Parameter(sender, "Comp_Avg_Depth", QString::number(element->Avg_Depth));
     Set_Parameter(sender, "Comp_Pass_Points_Num", QString::number(element->Pass_Points_Num));
-    Set_Parameter(sender, "Comp_Pass_Percent", Pass_Percent(*element));
+    Set_Parameter(sender, "Comp_Pass_Percent",
+                  QString::fromStdString(Pass_Rate_Text(element->Pass_Points_Num, element->Points_Num)));
 }

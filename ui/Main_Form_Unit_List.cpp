@@ -12,17 +12,6 @@
 #include <QStatusBar>
 #include <QTreeView>
 
-namespace {
-
-QString Pass_Rate_Text(int64_t passing, int64_t count)
-{
-    if (count == 0)
-        return QStringLiteral("0.00%");
-    return QString::asprintf("%.2f%%", static_cast<double>(passing) * 100.0 / static_cast<double>(count));
-}
-
-} // namespace
-
 void TMain_Form::Refresh_Element_List()
 {
     Refreshing = true;
@@ -97,7 +86,7 @@ void TMain_Form::Show_Element(const Depth_Element *element)
     Points_Number_Edit->setText(QString::number(shown.Points_Num));
     Avg_Depth_Edit->setText(QString::number(shown.Avg_Depth));
     Pass_Points_Num_Edit->setText(QString::number(shown.Pass_Points_Num));
-    Pass_Percent_Edit->setText(Pass_Rate_Text(shown.Pass_Points_Num, shown.Points_Num));
+    Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(shown.Pass_Points_Num, shown.Points_Num)));
     Report.Report_Point_Index = 0;
     Report.Report_Element_Index = 0;
     Show_Readings(shown);
@@ -159,5 +148,5 @@ void TMain_Form::Show_Totals()
     }
     Total_Points_Num_Edit->setText(QString::number(points));
     Total_Pass_Points_Num_Edit->setText(QString::number(passing));
-    Total_Pass_Percent_Edit->setText(Pass_Rate_Text(passing, points));
+    Total_Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(passing, points)));
 }
