@@ -149,7 +149,9 @@ bool Depth_Report::Print(QPrinter &printer)
     if (!Template_Loaded())
         return false;
     Reset_Counters();
-    return D->Engine.Print(printer);
+    const bool printed = D->Engine.Print(printer);
+    Reset_Counters(); // the window's grid reads the element counter outside a run
+    return printed;
 }
 
 bool Depth_Report::Export_Pdf(const QString &file_name, QString *error)
@@ -160,7 +162,9 @@ bool Depth_Report::Export_Pdf(const QString &file_name, QString *error)
         return false;
     }
     Reset_Counters();
-    if (D->Engine.Export_Pdf(file_name))
+    const bool exported = D->Engine.Export_Pdf(file_name);
+    Reset_Counters();
+    if (exported)
         return true;
     if (error)
         *error = QStringLiteral("PDF文件[%1]导出失败！\n%2").arg(file_name, D->Engine.Last_Error());

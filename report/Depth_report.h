@@ -24,8 +24,8 @@ public:
     const std::string &Template_Path() const;
 
     // Print_ActExecute / Print_Preview_ActExecute after the printer was chosen: resets the
-    // counters, runs the engine's events over the project and paints every page on printer.
-    // False (nothing printed) when no template is loaded.
+    // counters, runs the engine's events over the project and paints every page on printer;
+    // the counters are back at 0 afterwards. False (nothing printed) when no template is loaded.
     bool Print(QPrinter &printer);
 
     // The same report written to a PDF file. False with a reason in error on failure.

@@ -20,10 +20,7 @@ bool TMain_Form::Report_Ready()
 
 void TMain_Form::End_Report_Run()
 {
-    // The grid's cell drawing reads the feeding counter: a run must not leave it past the
-    // last component, or the grid would go blank.
-    Report.Report_Point_Index = 0;
-    Report.Report_Element_Index = 0;
+    // The grid's cell drawing reads the feeding counter, which the run moved and set back.
     Data_View_Grid->viewport()->update();
     Data_View_Grid->horizontalHeader()->viewport()->update();
 }

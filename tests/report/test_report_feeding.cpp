@@ -209,6 +209,9 @@ TEST_F(Feeding_Test, PrintingTwiceGivesTheSameRecords)
     for (std::size_t r = 0; r < first.size(); ++r)
         EXPECT_EQ(Data().Records[r].Values, first[r].Values) << r;
     EXPECT_EQ(Data().Groups.back().Parameters, first_parameters);
+    // The window's grid reads the element counter between runs.
+    EXPECT_EQ(Report.Report_Point_Index, 0);
+    EXPECT_EQ(Report.Report_Element_Index, 0);
 }
 
 // A component without readings gives no record and no group; the ones after it still come.
