@@ -15,15 +15,14 @@ constexpr const char *Default_Name = "\xD0\xC2\xB9\xB9\xBC\xFE"; // 新构件 in
 
 Depth_Element::Depth_Element() : Name(Default_Name), Check_Date(Today_Short_Date()) {}
 
-// Points_Num is a public field; the arrays never hold more than Max_Points readings.
-int32_t Depth_Element::Readings_In_Use() const
+int32_t Depth_Element::Reading_Count() const
 {
     return Points_Num < 0 ? 0 : (Points_Num > Max_Points ? Max_Points : Points_Num);
 }
 
 void Depth_Element::Compute_Statistics()
 {
-    const int32_t count = Readings_In_Use();
+    const int32_t count = Reading_Count();
     if (count == 0)
         return;
     // A reading passes when its deviation lies within the limits, that is when the reading lies
@@ -88,7 +87,7 @@ bool Depth_Element::Save_To_Stream(std::ostream &out) const
     if (!Name.Save_To_Stream(out) || !Check_Date.Save_To_Stream(out))
         return false;
     // The stored count always matches the readings that follow it.
-    const int32_t count = Readings_In_Use();
+    const int32_t count = Reading_Count();
     const int32_t numbers[] = {Design_Depth,   Max_Depth, Min_Depth,       Positive_Limit,
                                Negative_Limit, Avg_Depth, Pass_Points_Num, count};
     unsigned char bytes[4 * (8 + Max_Points)];

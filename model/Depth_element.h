@@ -22,6 +22,10 @@ public:
     bool Load_From_Stream(std::istream &in);
     bool Save_To_Stream(std::ostream &out) const;
 
+    // The readings the component really holds: Points_Num is a public field that a damaged or
+    // foreign record can set outside 0..Max_Points; every reader goes through this.
+    int32_t Reading_Count() const;
+
     S_String Name;
     S_String Check_Date;
     int32_t Positive_Limit = 8;
@@ -34,9 +38,6 @@ public:
     int32_t Points_Num = 0;
     int32_t Depths[Max_Points] = {};
     uint8_t Pass_Flags[Max_Points] = {};
-
-private:
-    int32_t Readings_In_Use() const;
 };
 
 // The pass rate as the panel, the totals and the report show it: "%.2f%%" of passing over

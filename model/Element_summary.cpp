@@ -1,0 +1,38 @@
+#include "Element_summary.h"
+
+#include "Depth_project.h"
+
+int32_t Counted_Passes(const Depth_Element &element)
+{
+    return element.Reading_Count() == 0 ? 0 : element.Pass_Points_Num;
+}
+
+void Project_Totals::Add(const Depth_Element &element)
+{
+    Points += element.Reading_Count();
+    Passes += Counted_Passes(element);
+}
+
+void Project_Totals::Remove(const Depth_Element &element)
+{
+    Points -= element.Reading_Count();
+    Passes -= Counted_Passes(element);
+}
+
+Project_Totals Sum_Totals(const Depth_Project &project)
+{
+    Project_Totals totals;
+    for (const auto &element : project.Elements)
+        totals.Add(*element);
+    return totals;
+}
+
+const char *Verdict_Text(bool pass)
+{
+    return pass ? "\xE5\x90\x88\xE6\xA0\xBC" : "\xE4\xB8\x8D\xE5\x90\x88\xE6\xA0\xBC";
+}
+
+std::string Limit_Text(int32_t limit)
+{
+    return limit > 0 ? "+" + std::to_string(limit) : std::to_string(limit);
+}
