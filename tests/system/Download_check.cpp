@@ -1,21 +1,18 @@
 // Checks what the guest reported against the scenario: the outcome, its message and the
-// project file byte for byte. The expected file is made here with the program's own record
-// decoder and project file code from the records the scenario served.
+// project file byte for byte. The expected file comes from what the scenario states, written by
+// this test's own encoder, never by the program's decoder or project file code.
 //
 //   tk360r_download_check SCENARIO CONSOLE_LOG
 //
 // Prints each difference; exit status 0 when there is none.
 
-#include "Depth_project.h"
-#include "Instrument_record.h"
+#include "Expected_project.h"
 #include "Instrument_scenario.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,24 +66,20 @@ std::string Field(const std::string &outcome, const std::string &key)
     return outcome.substr(from, outcome.find(' ', from) - from);
 }
 
-bool Expected_Project(const Scenario &scenario, std::string &bytes)
+// The dates a new project in the guest can carry: the guest's clock is QEMU's real-time clock
+// in UTC with no time zone, and it saved its project shortly before this check, perhaps on the
+// day before.
+std::vector<std::string> Guest_Dates()
 {
-    Depth_Project project;
-    for (unsigned index : scenario.Kept_Records()) {
-        Instrument_Record record;
-        std::copy(scenario.Records[index].begin(), scenario.Records[index].end(), record.begin());
-        *project.Add_Element() = Decode_Record(record);
+    std::vector<std::string> dates;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t moment : {now, now - 24 * 60 * 60}) {
+        std::tm utc{};
+        gmtime_r(&moment, &utc);
+        dates.push_back(std::to_string(utc.tm_year + 1900) + "-" + std::to_string(utc.tm_mon + 1) + "-" +
+                        std::to_string(utc.tm_mday));
     }
-    char path[] = "/tmp/tk360r-expected-XXXXXX";
-    const int descriptor = mkstemp(path);
-    if (descriptor < 0)
-        return false;
-    close(descriptor);
-    const bool saved = project.Save_To_File(path);
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    unlink(path);
-    return saved;
+    return dates;
 }
 
 // The count is known once it was read.
@@ -121,10 +114,13 @@ public:
     int Count = 0;
 };
 
-void Compare_Projects(Findings &findings, const std::string &got, const std::string &expected)
+void Compare_Projects(Findings &findings, const std::string &got, const Scenario &scenario)
 {
-    if (got == expected)
-        return;
+    const std::vector<std::string> dates = Guest_Dates();
+    for (const std::string &date : dates)
+        if (got == Expected_Project_File(scenario, date))
+            return;
+    const std::string expected = Expected_Project_File(scenario, dates.front());
     const auto [at, unused] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
     findings.Add("project file: " + std::to_string(got.size()) + " bytes, expected " + std::to_string(expected.size()) +
                  "; first difference at byte " + std::to_string(at - got.begin()));
@@ -141,11 +137,6 @@ int main(int argc, char **argv)
     Scenario scenario;
     if (!Load_Scenario_Or_Complain(argv[1], scenario))
         return 2;
-    std::string expected;
-    if (!Expected_Project(scenario, expected)) {
-        std::fprintf(stderr, "the expected project file could not be written\n");
-        return 2;
-    }
     const Guest_Report report = Read_Report(argv[2]);
     Findings findings;
     for (const std::string &guest_error : report.Errors)
@@ -161,6 +152,6 @@ int main(int argc, char **argv)
                      std::to_string(scenario.Expected_Skipped));
     findings.Compare("records announced", Field(report.Outcome, "announced"), Expected_Announced(scenario));
     findings.Compare("message", report.Message, scenario.Expected_Message);
-    Compare_Projects(findings, report.Project, expected);
+    Compare_Projects(findings, report.Project, scenario);
     return findings.Count == 0 ? 0 : 1;
 }

@@ -13,7 +13,6 @@ namespace {
 
 // Bytes the host must not read are filled with patterns a decoder would notice.
 constexpr uint8_t Unread_Filler = 0xA5;
-constexpr uint16_t Unused_Reading = 0x5A5A;
 constexpr int Name_Bytes = 10;
 constexpr int Max_Readings = 100;
 
@@ -68,18 +67,29 @@ std::vector<std::string> Split(const std::string &text, char separator)
     return parts;
 }
 
-// Year-month-day, packed as day (bits 0-4), month (5-8), years since 1980 (9-15); or a raw value.
-uint16_t Packed_Date(const std::string &text)
+// Year-month-day, or a raw packed value: day (bits 0-4), month (5-8), years since 1980 (9-15).
+void Read_Date(const std::string &text, Stated_Record &stated)
 {
     const std::vector<std::string> parts = Split(text, '-');
-    if (parts.size() == 1)
-        return To_U16(text);
+    if (parts.size() == 1) {
+        const uint16_t packed = To_U16(text);
+        stated.Year = 1980 + (packed >> 9);
+        stated.Month = packed >> 5 & 15;
+        stated.Day = packed & 31;
+        return;
+    }
     if (parts.size() != 3)
         throw Bad_Line("bad date: " + text);
-    const unsigned long year = To_Number(parts[0], 1980 + 127);
-    if (year < 1980)
+    stated.Year = static_cast<unsigned>(To_Number(parts[0], 1980 + 127));
+    if (stated.Year < 1980)
         throw Bad_Line("year before 1980: " + text);
-    return static_cast<uint16_t>((year - 1980) << 9 | To_Number(parts[1], 15) << 5 | To_Number(parts[2], 31));
+    stated.Month = static_cast<unsigned>(To_Number(parts[1], 15));
+    stated.Day = static_cast<unsigned>(To_Number(parts[2], 31));
+}
+
+uint16_t Packed_Date(const Stated_Record &stated)
+{
+    return static_cast<uint16_t>((stated.Year - 1980) << 9 | stated.Month << 5 | stated.Day);
 }
 
 // "100,110,95" or ranges "200..299" (counting down when the end is smaller), mixed.
@@ -139,25 +149,37 @@ std::string Take(std::map<std::string, std::string> &fields, const std::string &
     return value;
 }
 
-Record_Image Encode_Record(const std::string &name, std::map<std::string, std::string> fields)
+Stated_Record Read_Record(const std::string &name, std::map<std::string, std::string> fields)
+{
+    Stated_Record stated;
+    stated.Name = To_Code_Page_936(name);
+    if (stated.Name.size() > Name_Bytes)
+        throw Bad_Line("name longer than 10 bytes: " + name);
+    stated.Readings = Readings(Take(fields, "readings", ""));
+    Read_Date(Take(fields, "date", "2013-4-9"), stated);
+    stated.Design = To_U16(Take(fields, "design", "0"));
+    stated.Points = To_U16(Take(fields, "points", std::to_string(stated.Readings.size())));
+    stated.Mean = To_U16(Take(fields, "mean", "0"));
+    stated.Ratio = std::stof(Take(fields, "ratio", "0"));
+    if (!fields.empty())
+        throw Bad_Line("unknown field: " + fields.begin()->first);
+    return stated;
+}
+
+Record_Image Encode_Record(const Stated_Record &stated)
 {
     Record_Image image;
     image.fill(Unread_Filler);
-    const std::string name_bytes = To_Code_Page_936(name);
-    if (name_bytes.size() > Name_Bytes)
-        throw Bad_Line("name longer than 10 bytes: " + name);
     std::fill(image.begin(), image.begin() + Name_Bytes, 0);
-    std::copy(name_bytes.begin(), name_bytes.end(), image.begin());
-    const std::vector<uint16_t> readings = Readings(Take(fields, "readings", ""));
-    Put_U16(image, 10, Packed_Date(Take(fields, "date", "2013-4-9")));
-    Put_U16(image, 12, To_U16(Take(fields, "design", "0")));
-    Put_U16(image, 14, To_U16(Take(fields, "points", std::to_string(readings.size()))));
-    Put_U16(image, 16, To_U16(Take(fields, "mean", "0")));
-    Put_Float(image, 20, std::stof(Take(fields, "ratio", "0")));
+    std::copy(stated.Name.begin(), stated.Name.end(), image.begin());
+    Put_U16(image, 10, Packed_Date(stated));
+    Put_U16(image, 12, stated.Design);
+    Put_U16(image, 14, stated.Points);
+    Put_U16(image, 16, stated.Mean);
+    Put_Float(image, 20, stated.Ratio);
+    const auto given = static_cast<int>(stated.Readings.size());
     for (int i = 0; i < Max_Readings; ++i)
-        Put_U16(image, 56 + 2 * i, i < static_cast<int>(readings.size()) ? readings[i] : Unused_Reading);
-    if (!fields.empty())
-        throw Bad_Line("unknown field: " + fields.begin()->first);
+        Put_U16(image, 56 + 2 * i, i < given ? stated.Readings[i] : Unused_Reading);
     return image;
 }
 
@@ -177,7 +199,8 @@ void Parse_Record(std::istream &words, Scenario &scenario)
         std::map<std::string, std::string> numbered = fields;
         for (auto &[key, value] : numbered)
             value = Numbered(value, copy);
-        scenario.Records.push_back(Encode_Record(Numbered(name, copy), numbered));
+        scenario.Stated.push_back(Read_Record(Numbered(name, copy), numbered));
+        scenario.Records.push_back(Encode_Record(scenario.Stated.back()));
     }
 }
 

@@ -28,6 +28,19 @@
 
 constexpr int Record_Bytes = 256;
 using Record_Image = std::array<uint8_t, Record_Bytes>;
+// What a record holds in the reading slots that the scenario gives no reading for.
+constexpr uint16_t Unused_Reading = 0x5A5A;
+
+// A record as the scenario file states it, before it is packed into its 256 bytes.
+struct Stated_Record {
+    std::string Name; // code page 936, at most 10 bytes
+    unsigned Year = 0, Month = 0, Day = 0; // the fields of the packed date
+    uint16_t Design = 0;
+    uint16_t Points = 0; // the reading count the record announces
+    uint16_t Mean = 0;
+    float Ratio = 0; // the pass ratio
+    std::vector<uint16_t> Readings; // the readings given; the other slots hold Unused_Reading
+};
 
 enum class Fault_Kind { Timeout, Stall, Halt, Unplug, Short };
 
@@ -41,7 +54,8 @@ struct Transfer_Fault {
 struct Scenario {
     uint16_t Vendor_Id = 0x0483;
     uint16_t Product_Id = 0x5740;
-    std::vector<Record_Image> Records;
+    std::vector<Record_Image> Records; // as served
+    std::vector<Stated_Record> Stated; // the same records as the file states them
     std::optional<uint16_t> Count; // the count reply, when it is not the number of records
     std::vector<Transfer_Fault> Faults;
     std::string Expected_Status;
