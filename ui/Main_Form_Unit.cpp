@@ -345,6 +345,13 @@ void TMain_Form::Create_Context_Menus()
     Component_Data_Menu->setObjectName(QStringLiteral("Component_Data_Menu"));
     Component_Data_Menu->addAction(Add_Data_Act);
     Component_Data_Menu->addAction(Remove_Data_Act);
+    // Insert and Delete act on the readings only while the grid has the focus.
+    Add_Data_Act->setShortcut(QKeySequence(Qt::Key_Insert));
+    Remove_Data_Act->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction *action : {Add_Data_Act, Remove_Data_Act}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        Data_View_Grid->addAction(action);
+    }
 
     connect(Element_List, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         Component_View_Menu->popup(Element_List->viewport()->mapToGlobal(at));
@@ -381,6 +388,8 @@ void TMain_Form::Connect_Handlers()
     connect(Negative_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Negative_Limit_EditChange);
     connect(Data_View_Grid, &S_String_Grid::Select_Cell, this, &TMain_Form::Data_View_GridSelectCell);
     connect(Data_View_Grid, &S_String_Grid::Set_Edit_Text, this, &TMain_Form::Data_View_GridSetEditText);
+    connect(Data_View_Grid, &S_String_Grid::Edit_Ended, this, &TMain_Form::Data_View_GridEditEnded);
+    connect(Data_View_Grid, &S_String_Grid::Edit_Past_Last_Row, this, &TMain_Form::Data_View_GridEditPastLastRow);
     Data_View_Grid->Set_Draw_Cell(
         [this](QPainter &painter, int column, int row, const QRect &rect, const QString &text, int) {
             Data_View_GridDrawCell(painter, column, row, rect, text);

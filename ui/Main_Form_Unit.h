@@ -4,6 +4,7 @@
 #include "Depth_report.h"
 #include "Depth_project.h"
 #include "Element_chart.h"
+#include "Element_summary.h"
 #include "Plot2d.h"
 #include "S_axe2d.h"
 #include "S_coordinate_system.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Element_List_Model;
@@ -57,6 +59,19 @@ public:
     void Show_Element(const Depth_Element *element);
     void Show_Totals();
 
+    // Every change of a component's readings or of its panel numbers goes through one of these:
+    // each recomputes the component, keeps the totals up to date and shows the result. False
+    // when the change cannot be made (no such component or reading, a full component, its last
+    // reading), and then nothing changed.
+    // Reading point becomes value.
+    bool Set_Reading(int item, int point, int32_t value);
+    // A reading value goes in at position point (0 to the reading count); those from there move up.
+    bool Insert_Reading(int item, int point, int32_t value);
+    // Reading point goes; those after it move down. A component keeps at least one reading.
+    bool Remove_Reading(int item, int point);
+    // The design thickness or an allowed deviation (field) becomes value.
+    bool Set_Element_Number(int item, int32_t Depth_Element::*field, int32_t value);
+
     static constexpr int No_Item = -1;
 
     // Window state.
@@ -67,6 +82,8 @@ public:
     int32_t Current_Point = -1; // the current reading (data grid row - 1); -1 for none
     bool Refreshing = false;
     bool Editing_Point = false;
+    // The project's readings and passing readings, kept up to date by each change.
+    Project_Totals Totals;
     Plot2d Plot;
     S_Coordinate_System Coordinate_System;
     S_Axe2d Axes;
@@ -145,7 +162,7 @@ private:
     void Show_Check_Date(const Depth_Element &element);
     void Show_Readings(const Depth_Element &element);
     void Write_Grid_Header();
-    void Recompute_Element(Depth_Element *element);
+    bool Change_Element(int item, const std::function<bool(Depth_Element &)> &change);
     void Show_Current_Again();
     void Repaint_Chart();
 
@@ -176,6 +193,8 @@ private:
     void Data_View_GridDrawCell(QPainter &painter, int column, int row, const QRect &rect, const QString &text);
     void Data_View_GridSelectCell(int column, int row);
     void Data_View_GridSetEditText(int column, int row, const QString &text);
+    void Data_View_GridEditEnded(int column, int row);
+    void Data_View_GridEditPastLastRow(int column, int row);
     void Add_Data_ActExecute();
     void Remove_Data_ActExecute();
     void Recompute_ActExecute();

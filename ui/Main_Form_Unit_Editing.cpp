@@ -16,10 +16,11 @@
 
 namespace {
 
+const QString Refused_Reading = QStringLiteral("不是整数，未采用");
+
 // The whole text as a signed 32-bit number, an optional sign included.
-bool Read_Whole_Number(const QString &text, int32_t &value)
+bool Read_Whole_Number(const std::string &digits, int32_t &value)
 {
-    const std::string digits = text.toStdString();
     const char *first = digits.data();
     const char *last = first + digits.size();
     if (first != last && *first == '+')
@@ -28,14 +29,73 @@ bool Read_Whole_Number(const QString &text, int32_t &value)
     return error == std::errc() && end == last && first != last;
 }
 
+// Text on its way to a number: nothing yet, or a sign alone.
+bool Unfinished_Number(const std::string &text)
+{
+    return text.empty() || text == "-" || text == "+";
+}
+
 } // namespace
 
-void TMain_Form::Recompute_Element(Depth_Element *element)
+bool TMain_Form::Change_Element(int item, const std::function<bool(Depth_Element &)> &change)
 {
+    Depth_Element *element = Project.Get_Element(item);
     if (!element)
-        return;
-    element->Compute_Statistics();
+        return false;
+    Totals.Remove(*element);
+    const bool changed = change(*element);
+    if (changed)
+        element->Compute_Statistics();
+    Totals.Add(*element);
+    if (!changed)
+        return false;
     Show_Totals();
+    if (item == Current_Item)
+        Show_Current_Again();
+    return true;
+}
+
+bool TMain_Form::Set_Reading(int item, int point, int32_t value)
+{
+    return Change_Element(item, [&](Depth_Element &element) {
+        if (point < 0 || point >= element.Reading_Count())
+            return false;
+        element.Depths[point] = value;
+        return true;
+    });
+}
+
+bool TMain_Form::Insert_Reading(int item, int point, int32_t value)
+{
+    return Change_Element(item, [&](Depth_Element &element) {
+        const int32_t count = element.Reading_Count();
+        if (point < 0 || point > count || count >= Max_Points)
+            return false;
+        std::copy_backward(element.Depths + point, element.Depths + count, element.Depths + count + 1);
+        element.Depths[point] = value;
+        element.Points_Num = count + 1;
+        return true;
+    });
+}
+
+bool TMain_Form::Remove_Reading(int item, int point)
+{
+    return Change_Element(item, [&](Depth_Element &element) {
+        const int32_t count = element.Reading_Count();
+        if (point < 0 || point >= count || count <= 1)
+            return false;
+        std::copy(element.Depths + point + 1, element.Depths + count, element.Depths + point);
+        element.Points_Num = count - 1;
+        return true;
+    });
+}
+
+bool TMain_Form::Set_Element_Number(int item, int32_t Depth_Element::*field, int32_t value)
+{
+    return Change_Element(item, [&](Depth_Element &element) {
+        element.*field = value;
+        return true;
+    });
 }
 
 void TMain_Form::Show_Current_Again()
@@ -74,15 +134,15 @@ void TMain_Form::Date_EditChange()
 void TMain_Form::Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit)
 {
     // The panel shows the current component, so a change is meant for it even when the
-    // list shows no selected row after a rebuild.
+    // list shows no selected row.
     Depth_Element *element = Current_Element();
     if (!element)
         return;
-    element->*field = edit->value();
-    if (Refreshing)
+    if (Refreshing) {
+        element->*field = edit->value();
         return;
-    Recompute_Element(element);
-    Show_Current_Again();
+    }
+    Set_Element_Number(Current_Item, field, edit->value());
 }
 
 void TMain_Form::Design_Depth_EditChange()
@@ -121,62 +181,75 @@ void TMain_Form::Data_View_GridSetEditText(int column, int row, const QString &t
     if (column != 1)
         return;
     const int index = row - 1;
-    if (index < 0 || index >= Max_Points || Current_Item == No_Item || text.isEmpty())
+    const Depth_Element *element = Current_Element();
+    if (index < 0 || index >= Max_Points || !element)
         return;
+    const std::string entry = text.trimmed().toStdString();
     int32_t value = 0;
-    if (!Read_Whole_Number(text, value)) {
-        Data_View_Grid->Set_Cells(column, row, QStringLiteral("0"));
+    if (!Read_Whole_Number(entry, value)) {
+        // The editor keeps what was typed; the reading keeps its value.
+        Data_View_Grid->Set_Edit_Refused(Unfinished_Number(entry) ? QString() : Refused_Reading);
         return;
     }
-    Depth_Element *element = Current_Element();
-    // Readings are typed only into a component that already has some.
-    if (!element || element->Points_Num <= 0 || index >= element->Points_Num)
+    Data_View_Grid->Set_Edit_Refused(QString());
+    // The row after the last reading (the empty row of a component without readings, or the
+    // new row below the last one) takes a new reading.
+    const int32_t count = element->Reading_Count();
+    if (index > count)
         return;
-    element->Depths[index] = value;
-    Recompute_Element(element);
     Editing_Point = true;
-    Refresh_Element_List();
+    if (index < count)
+        Set_Reading(Current_Item, index, value);
+    else
+        Insert_Reading(Current_Item, count, value);
     Editing_Point = false;
-    Repaint_Chart();
+}
+
+void TMain_Form::Data_View_GridEditEnded(int, int)
+{
+    // The cells show what is stored, never text that was not taken; an empty new row below
+    // the readings goes again.
+    Show_Element(Current_Element());
+}
+
+void TMain_Form::Data_View_GridEditPastLastRow(int column, int row)
+{
+    const Depth_Element *element = Current_Element();
+    if (column != 1 || !element)
+        return;
+    const int32_t count = element->Reading_Count();
+    if (count == 0 || row != count || count >= Max_Points)
+        return;
+    Data_View_Grid->Set_Row_Count(count + 2);
+    Data_View_Grid->Set_Cells(0, count + 1, QString::number(count + 1));
+    for (int cell = 1; cell < Data_View_Grid->columnCount(); ++cell)
+        Data_View_Grid->Set_Cells(cell, count + 1, QString());
+    Data_View_Grid->Edit_Cell(column, count + 1);
 }
 
 void TMain_Form::Add_Data_ActExecute()
 {
-    Depth_Element *element = Current_Element();
-    if (!element || element->Points_Num + 1 > Max_Points)
+    const Depth_Element *element = Current_Element();
+    if (!element)
         return;
-    if (element->Points_Num <= 0) {
-        element->Points_Num = 1;
-        element->Depths[0] = 0;
+    const int32_t count = element->Reading_Count();
+    // Just after the current reading; without one, at the end.
+    const int at = Current_Point >= 0 && Current_Point < count ? Current_Point + 1 : count;
+    if (!Insert_Reading(Current_Item, at, 0))
+        return;
+    if (count == 0)
         Current_Point = 0;
-    } else {
-        // Without a current reading the new one goes to the end; the others all stay.
-        const int after = Current_Point >= 0 && Current_Point < element->Points_Num ? Current_Point
-                                                                                    : element->Points_Num - 1;
-        std::copy_backward(element->Depths + after + 1, element->Depths + element->Points_Num,
-                           element->Depths + element->Points_Num + 1);
-        element->Depths[after + 1] = 0;
-        ++element->Points_Num;
-    }
-    const int row = Current_Item;
-    Refresh_Element_List();
-    Select_Row(row);
+    Select_Row(Current_Item);
 }
 
 void TMain_Form::Remove_Data_ActExecute()
 {
     if (Current_Point < 0 || Current_Point >= Max_Points || Current_Item == No_Item)
         return;
-    Depth_Element *element = Current_Element();
-    if (element && element->Points_Num > 1 && Current_Point < element->Points_Num) {
-        std::copy(element->Depths + Current_Point + 1, element->Depths + element->Points_Num,
-                  element->Depths + Current_Point);
-        --element->Points_Num;
-        const int row = Current_Item;
-        Refresh_Element_List();
-        Select_Row(row);
-    }
+    if (Remove_Reading(Current_Item, Current_Point))
+        Select_Row(Current_Item);
     Current_Point = -1;
+    Repaint_Chart();
 }
 
 void TMain_Form::Recompute_ActExecute()

@@ -16,6 +16,7 @@ void TMain_Form::Refresh_Element_List()
 {
     Refreshing = true;
     Element_Model->Rebuild();
+    Totals = Sum_Totals(Project);
     Show_Totals();
     if (Project.Element_Count() == 0) {
         Show_Element(nullptr);
@@ -83,10 +84,12 @@ void TMain_Form::Show_Element(const Depth_Element *element)
         Positive_Limit_Edit->setValue(shown.Positive_Limit);
         Negative_Limit_Edit->setValue(shown.Negative_Limit);
     }
-    Points_Number_Edit->setText(QString::number(shown.Points_Num));
+    // A component without readings passes none, whatever pass count its record holds.
+    const int32_t passes = Counted_Passes(shown);
+    Points_Number_Edit->setText(QString::number(shown.Reading_Count()));
     Avg_Depth_Edit->setText(QString::number(shown.Avg_Depth));
-    Pass_Points_Num_Edit->setText(QString::number(shown.Pass_Points_Num));
-    Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(shown.Pass_Points_Num, shown.Points_Num)));
+    Pass_Points_Num_Edit->setText(QString::number(passes));
+    Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(passes, shown.Reading_Count())));
     Report.Report_Point_Index = 0;
     Report.Report_Element_Index = 0;
     Show_Readings(shown);
@@ -114,11 +117,12 @@ void TMain_Form::Show_Check_Date(const Depth_Element &element)
 
 void TMain_Form::Show_Readings(const Depth_Element &element)
 {
-    const int count = std::clamp<int>(element.Points_Num, 0, Max_Points);
+    const int count = element.Reading_Count();
     Data_View_Grid->Set_Row_Count(count + 1);
     if (count == 0) {
         for (int column = 0; column < Data_View_Grid->columnCount(); ++column)
-            Data_View_Grid->Set_Cells(column, 1, QString());
+            if (!Editing_Point || column != 1)
+                Data_View_Grid->Set_Cells(column, 1, QString());
     }
     for (int i = 0; i < count; ++i) {
         const int row = i + 1;
@@ -126,7 +130,7 @@ void TMain_Form::Show_Readings(const Depth_Element &element)
         if (!Editing_Point)
             Data_View_Grid->Set_Cells(1, row, QString::number(element.Depths[i]));
         Data_View_Grid->Set_Cells(2, row, QString::number(int64_t{element.Depths[i]} - element.Design_Depth));
-        Data_View_Grid->Set_Cells(3, row, element.Pass_Flags[i] ? QStringLiteral("合格") : QStringLiteral("不合格"));
+        Data_View_Grid->Set_Cells(3, row, QString::fromUtf8(Verdict_Text(element.Pass_Flags[i])));
     }
 }
 
@@ -140,13 +144,7 @@ void TMain_Form::Write_Grid_Header()
 
 void TMain_Form::Show_Totals()
 {
-    int64_t points = 0;
-    int64_t passing = 0;
-    for (const auto &element : Project.Elements) {
-        points += element->Points_Num;
-        passing += element->Pass_Points_Num;
-    }
-    Total_Points_Num_Edit->setText(QString::number(points));
-    Total_Pass_Points_Num_Edit->setText(QString::number(passing));
-    Total_Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(passing, points)));
+    Total_Points_Num_Edit->setText(QString::number(Totals.Points));
+    Total_Pass_Points_Num_Edit->setText(QString::number(Totals.Passes));
+    Total_Pass_Percent_Edit->setText(QString::fromStdString(Totals.Pass_Rate()));
 }

@@ -3,6 +3,7 @@
 #include "S_gbk_validator.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -12,11 +13,42 @@ namespace {
 
 constexpr int Default_Column_Width = 80;
 constexpr int Default_Row_Height = 30;
+// Where an editor was opened: properties of the editor, so that its end can name its cell.
+constexpr const char *Edited_Row = "edited_row";
+constexpr const char *Edited_Column = "edited_column";
+
+// The fixed header row: the style's section background, the text drawn by the grid's owner.
+class Grid_Header : public QHeaderView {
+public:
+    explicit Grid_Header(S_String_Grid *grid) : QHeaderView(Qt::Horizontal, grid), Grid(grid) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical_index) const override
+    {
+        QStyleOptionHeader section;
+        initStyleOption(&section);
+        initStyleOptionForIndex(&section, logical_index);
+        section.rect = rect;
+        const QString text = model()->headerData(logical_index, orientation(), Qt::DisplayRole).toString();
+        section.text.clear();
+        style()->drawControl(QStyle::CE_Header, &section, painter, this);
+        painter->save();
+        painter->setClipRect(rect);
+        painter->setPen(section.palette.color(QPalette::ButtonText));
+        Grid->Paint_Cell(*painter, logical_index, 0, rect, text, S_String_Grid::Fixed);
+        painter->restore();
+    }
+
+private:
+    S_String_Grid *Grid;
+};
+
+} // namespace
 
 // Paints the default background of a data cell, then lets the grid's owner draw the text.
-class Grid_Cell_Delegate : public QStyledItemDelegate {
+class S_String_Grid_Delegate : public QStyledItemDelegate {
 public:
-    explicit Grid_Cell_Delegate(S_String_Grid *grid) : QStyledItemDelegate(grid), Grid(grid) {}
+    explicit S_String_Grid_Delegate(S_String_Grid *grid) : QStyledItemDelegate(grid), Grid(grid) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -48,6 +80,8 @@ public:
         editor->setFrame(false);
         editor->setAlignment(Qt::AlignCenter);
         Accept_Gbk_Only(editor);
+        editor->setProperty(Edited_Row, index.row() + 1);
+        editor->setProperty(Edited_Column, index.column());
         const QPersistentModelIndex cell(index);
         QObject::connect(editor, &QLineEdit::textEdited, Grid, [grid = Grid, cell](const QString &text) {
             if (cell.isValid())
@@ -56,43 +90,29 @@ public:
         return editor;
     }
 
-private:
-    S_String_Grid *Grid;
-};
-
-// The fixed header row: the style's section background, the text drawn by the grid's owner.
-class Grid_Header : public QHeaderView {
-public:
-    explicit Grid_Header(S_String_Grid *grid) : QHeaderView(Qt::Horizontal, grid), Grid(grid) {}
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logical_index) const override
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        QStyleOptionHeader section;
-        initStyleOption(&section);
-        initStyleOptionForIndex(&section, logical_index);
-        section.rect = rect;
-        const QString text = model()->headerData(logical_index, orientation(), Qt::DisplayRole).toString();
-        section.text.clear();
-        style()->drawControl(QStyle::CE_Header, &section, painter, this);
-        painter->save();
-        painter->setClipRect(rect);
-        painter->setPen(section.palette.color(QPalette::ButtonText));
-        Grid->Paint_Cell(*painter, logical_index, 0, rect, text, S_String_Grid::Fixed);
-        painter->restore();
+        auto *editor = qobject_cast<QLineEdit *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down)) {
+                Grid->Edit_Next_Row(editor);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     S_String_Grid *Grid;
 };
 
-} // namespace
-
 S_String_Grid::S_String_Grid(int columns, QWidget *parent)
     : QTableWidget(1, columns, parent)
 {
     setHorizontalHeader(new Grid_Header(this));
-    setItemDelegate(new Grid_Cell_Delegate(this));
+    setItemDelegate(new S_String_Grid_Delegate(this));
     verticalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(Default_Column_Width);
     // The columns share a wide grid; none gets narrower than the default width.
@@ -126,7 +146,43 @@ void S_String_Grid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     // editor with Escape keeps its text too: the cell must not fall back to a value it no longer holds.
     if (hint == QAbstractItemDelegate::RevertModelCache)
         commitData(editor);
+    const QVariant row = editor ? editor->property(Edited_Row) : QVariant();
+    const QVariant column = editor ? editor->property(Edited_Column) : QVariant();
     QTableWidget::closeEditor(editor, hint);
+    if (row.isValid() && column.isValid())
+        emit Edit_Ended(column.toInt(), row.toInt());
+}
+
+void S_String_Grid::Edit_Next_Row(QLineEdit *editor)
+{
+    const int row = editor->property(Edited_Row).toInt();
+    const int column = editor->property(Edited_Column).toInt();
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (row + 1 < Row_Count())
+        Edit_Cell(column, row + 1);
+    else
+        emit Edit_Past_Last_Row(column, row);
+}
+
+void S_String_Grid::Edit_Cell(int column, int row)
+{
+    QTableWidgetItem *cell = row > 0 ? Cell_Item(column, row) : nullptr;
+    if (!cell)
+        return;
+    setCurrentItem(cell);
+    editItem(cell);
+}
+
+void S_String_Grid::Set_Edit_Refused(const QString &reason)
+{
+    QLineEdit *editor = Inplace_Editor();
+    if (!editor)
+        return;
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Text, reason.isEmpty() ? this->palette().color(QPalette::Text) : QColor(Qt::red));
+    editor->setPalette(palette);
+    editor->setToolTip(reason);
 }
 
 QString S_String_Grid::Cells(int column, int row) const

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLineEdit;
+class S_String_Grid_Delegate;
 
 // A grid of texts with one fixed header row and one fixed left column, addressed as
 // (column, row) with row 0 the header row and rows from 1 the data rows. It reports every
@@ -31,16 +32,28 @@ public:
 
     // The editor of the cell being edited, or null.
     QLineEdit *Inplace_Editor() const;
+    // Makes cell (column, row) current and opens its editor.
+    void Edit_Cell(int column, int row);
+    // Marks the text being edited as not taken, with reason as its tool tip; an empty reason
+    // takes the mark away.
+    void Set_Edit_Refused(const QString &reason);
 
 signals:
     void Select_Cell(int column, int row);
     void Set_Edit_Text(int column, int row, const QString &text);
+    // The editor of cell (column, row) was closed, however the edit ended.
+    void Edit_Ended(int column, int row);
+    // Enter or Down was pressed while editing cell (column, row) of the last row.
+    void Edit_Past_Last_Row(int column, int row);
 
 protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    friend class S_String_Grid_Delegate;
     QTableWidgetItem *Cell_Item(int column, int row);
+    // Enter or Down in the editor: the edit ends and goes on in the row below.
+    void Edit_Next_Row(QLineEdit *editor);
 
     Draw_Cell_Handler Draw_Cell;
 };

@@ -71,8 +71,13 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         const auto *action = Form->findChild<QAction *>(QLatin1String(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_EQ(action->text(), QString::fromUtf8(caption)) << name;
-        EXPECT_TRUE(action->shortcut().isEmpty()) << name;
+        // Insert and Delete act on the readings, and only in the data grid.
+        const bool data = action == Form->Add_Data_Act || action == Form->Remove_Data_Act;
+        EXPECT_EQ(action->shortcut().isEmpty(), !data) << name;
     }
+    EXPECT_EQ(Form->Add_Data_Act->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(Form->Remove_Data_Act->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Form->Remove_Data_Act->shortcutContext(), Qt::WidgetShortcut);
     for (QAction *action : {Form->Open_Act, Form->Save_Act, Form->New_Act, Form->Import_Data_Act, Form->Exit_Act,
                             Form->Create_Component_Act, Form->Remove_Component_Act})
         EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();

@@ -46,23 +46,50 @@ TEST_F(Main_Form_Editing_Test, TypedReadingIsAppliedAtEveryKeystroke)
     EXPECT_EQ(Form->Max_Depth_Edit->text(), "12");
     EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
     EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
-    // The rebuild left the cell being typed in alone.
+    // The change left the cell being typed in alone, and the component's row stays selected.
     EXPECT_EQ(editor->text(), "12");
     EXPECT_EQ(editor->cursorPosition(), 2);
     EXPECT_EQ(Form->Current_Item, 0);
-    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Selected_Row(), 0);
     EXPECT_FALSE(Form->Editing_Point);
+}
 
-    QTest::keyClicks(editor, "a");
-    EXPECT_EQ(editor->text(), "0");
-    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
-
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
-    QTest::keyClicks(editor, "-");
-    EXPECT_EQ(editor->text(), "0");
-    QTest::keyClicks(editor, "8");
-    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 8, 7}));
+// What the editor shows and marks while a reading is typed, and what the reading becomes.
+TEST_F(Main_Form_Editing_Test, TypedTextIsTakenOnlyAsAWholeNumber)
+{
+    struct Case {
+        const char *Typed;
+        int Reading;    // reading 2 afterwards (it was 6); every keystroke applies what it can
+        bool Refused;   // the editor marks the text as not taken
+    };
+    const Case cases[] = {
+        {"12", 12, false}, {"12a", 12, true}, {"-", 6, false},    {"-7", -7, false}, {" 9 ", 9, false},
+        {"+4", 4, false},  {"1 2", 1, true},  {"0x10", 0, true},  {"99999999999", 999999999, true}, // the last digit overflows
+        {"", 6, false},    {"a", 6, true},    {"--3", 6, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.Typed);
+        Form->Project.Clear_Elements();
+        Depth_Element *element = Add("T", {5, 6, 7});
+        Form->Current_Item = TMain_Form::No_Item;
+        Form->Refresh_Element_List();
+        Click_Cell(1, 2);
+        QTest::keyClick(Grid(), Qt::Key_F2);
+        QLineEdit *editor = Grid()->Inplace_Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QString::fromLatin1(test.Typed));
+        EXPECT_EQ(editor->text(), QString::fromLatin1(test.Typed));
+        EXPECT_EQ(element->Depths[1], test.Reading);
+        EXPECT_EQ(Grid()->Cells(2, 2), QString::number(test.Reading));
+        EXPECT_EQ(editor->toolTip(), test.Refused ? QStringLiteral("不是整数，未采用") : QString());
+        EXPECT_EQ(editor->palette().color(QPalette::Text) == QColor(Qt::red), test.Refused);
+        // Once the edit ends the cell shows the stored reading, never text that was not taken.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
+        EXPECT_EQ(Grid()->Cells(1, 2), QString::number(test.Reading));
+    }
 }
 
 TEST_F(Main_Form_Editing_Test, LeavingTheEditorWithEscapeShowsTheReadingItApplied)
@@ -78,47 +105,137 @@ TEST_F(Main_Form_Editing_Test, LeavingTheEditorWithEscapeShowsTheReadingItApplie
     EXPECT_EQ(Form->Max_Depth_Edit->text(), "99");
 }
 
-TEST_F(Main_Form_Editing_Test, ReadingsAreTypedOnlyIntoComponentsThatHaveSome)
+TEST_F(Main_Form_Editing_Test, TypingIntoAComponentWithoutReadingsMakesItsFirstReading)
+{
+    Add("Other", {4, 5}, 0, 8, -5);
+    Depth_Element *element = Add("Empty", {}, 10, 2, -3);
+    Form->Refresh_Element_List();
+    Click_Row(1);
+    QLineEdit *editor = Type_In_Cell(1, 1, "9");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Readings(*element), std::vector<int>{9});
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "1");
+    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
+    EXPECT_EQ(Grid()->Cells(3, 1), QStringLiteral("合格"));
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    QTest::keyClicks(editor, "9");
+    EXPECT_EQ(Readings(*element), std::vector<int>{99});
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "2");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(Column(1), std::vector<QString>{"99"});
+
+    // Junk typed into the empty row adds nothing.
+    Depth_Element *still_empty = Add("Still", {});
+    Form->Refresh_Element_List();
+    Click_Row(2);
+    editor = Type_In_Cell(1, 1, "x");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(still_empty->Points_Num, 0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(still_empty->Points_Num, 0);
+    EXPECT_EQ(Column(1), std::vector<QString>{""});
+    EXPECT_EQ(Grid()->Row_Count(), 2);
+}
+
+TEST_F(Main_Form_Editing_Test, AddDataOnAComponentWithoutReadingsGivesItAReadingToTypeInto)
 {
     Depth_Element *element = Add("Empty", {});
     Form->Refresh_Element_List();
-    Type_In_Cell(1, 1, "9");
-    EXPECT_EQ(element->Points_Num, 0);
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
-    QTest::keyClick(Grid()->Inplace_Editor(), Qt::Key_Escape);
-
     Data_Menu_Action(0)->trigger();
     EXPECT_EQ(Readings(*element), std::vector<int>{0});
     EXPECT_EQ(Form->Current_Point, 0);
     EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "1");
     Type_In_Cell(1, 1, "9");
     EXPECT_EQ(Readings(*element), std::vector<int>{9});
     EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
 }
 
-TEST_F(Main_Form_Editing_Test, AddDataInsertsAfterTheCurrentReadingWithoutRecomputing)
+// Enter or Down while editing goes on in the row below; below the last reading a new empty
+// row takes the next one, and left empty it adds nothing.
+TEST_F(Main_Form_Editing_Test, EnterAndDownOnTheLastRowAppendReadings)
 {
-    Depth_Element *element = Add("A", {5, 6, 7, 8}, 6, 1, -1);
+    Depth_Element *element = Add("R", {5, 6}, 6, 1, -1);
     Form->Refresh_Element_List();
-    Click_Cell(0, 3);
-    EXPECT_EQ(Form->Current_Point, 2);
+    QLineEdit *editor = Type_In_Cell(1, 1, "4");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    editor = Grid()->Inplace_Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Grid()->currentRow() + 1, 2);
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    editor = Grid()->Inplace_Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Grid()->Row_Count(), 4);
+    EXPECT_EQ(Grid()->Cells(0, 3), "3");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6}));
+    QTest::keyClicks(editor, "7");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6, 7}));
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "3");
+    EXPECT_EQ(Grid()->Cells(3, 3), QStringLiteral("合格"));
+    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    QTest::keyClick(editor, Qt::Key_Down);
+    editor = Grid()->Inplace_Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "10");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6, 7, 10}));
+    EXPECT_EQ(Grid()->Cells(3, 4), QStringLiteral("不合格"));
 
-    Data_Menu_Action(0)->trigger();
-    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 6, 7, 0, 8}));
-    EXPECT_EQ(Form->Current_Point, 2);
-    EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "6", "7", "0", "8"}));
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "5");
-    EXPECT_EQ(Form->Min_Depth_Edit->text(), "5");
-    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "6");
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "3");
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "60.00%");
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "5");
+    // The next new row is left empty.
+    QTest::keyClick(editor, Qt::Key_Return);
+    editor = Grid()->Inplace_Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Grid()->Row_Count(), 6);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6, 7, 10}));
+    EXPECT_EQ(Grid()->Row_Count(), 5);
+    EXPECT_EQ(Column(1), (std::vector<QString>{"4", "6", "7", "10"}));
+    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "50.00%");
+}
 
-    Form->Recompute_Act->trigger();
-    EXPECT_EQ(Form->Min_Depth_Edit->text(), "0");
-    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "5");
-    EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "合格", "合格", "不合格", "不合格"}));
+TEST_F(Main_Form_Editing_Test, NoNewRowBelowAHundredReadings)
+{
+    Depth_Element *element = Add("Full", {});
+    for (int i = 0; i < Max_Points; ++i)
+        element->Depths[element->Points_Num++] = i;
+    Form->Refresh_Element_List();
+    QLineEdit *editor = Type_In_Cell(1, Max_Points, "7");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
+    EXPECT_EQ(Grid()->Row_Count(), Max_Points + 1);
+    EXPECT_EQ(element->Points_Num, Max_Points);
+    EXPECT_EQ(element->Depths[Max_Points - 1], 7);
+}
+
+TEST_F(Main_Form_Editing_Test, InsertAndDeleteInTheGridAddAndRemoveReadings)
+{
+    Depth_Element *element = Add("K", {5, 6, 7}, 6, 1, -1);
+    Form->Refresh_Element_List();
+    Click_Cell(1, 1);
+    QTest::keyClick(Grid(), Qt::Key_Insert);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 0, 6, 7}));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "不合格", "合格", "合格"}));
+    Click_Cell(1, 3);
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 0, 7}));
+    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+
+    // Delete in an editor deletes characters, not readings.
+    QLineEdit *editor = Type_In_Cell(1, 1, "8");
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{8, 0, 7}));
+    EXPECT_EQ(editor->text(), "");
+    // Nor anywhere outside the grid.
+    Click_Cell(1, 2);
+    Form->Element_Name_Edit->setFocus();
+    QTest::keyClick(Form->Element_Name_Edit, Qt::Key_Delete);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{8, 0, 7}));
 }
 
 TEST_F(Main_Form_Editing_Test, AddDataWithoutCurrentReadingAppendsAndKeepsTheOthers)
