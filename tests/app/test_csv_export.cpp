@@ -42,6 +42,25 @@ TEST(App_Csv_Export, Empty_Project_Gives_The_Header_Alone)
     EXPECT_EQ(csv.count("\r\n"), 1);
 }
 
+// Each character that ends or breaks a field makes the name quoted on its own.
+TEST(App_Csv_Export, Name_Is_Quoted_Exactly_When_It_Must_Be)
+{
+    const struct {
+        const char *Name;
+        const char *Field;
+    } cases[] = {
+        {"A,1", "\"A,1\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""}, {"plain name", "plain name"},          {"semi;colon", "semi;colon"},
+    };
+    for (const auto &c : cases) {
+        Depth_Project project;
+        app_test::Add_Component(project, c.Name, "d", 10, 8, -5, {});
+        const QByteArray row = QByteArray("1,") + c.Field + ",d,10,8,-5,,,,\r\n";
+        const QByteArray csv = Csv_Of(project);
+        EXPECT_TRUE(csv.endsWith(row)) << c.Name << "\n" << csv.toStdString();
+    }
+}
+
 TEST(App_Csv_Export, Deviation_Does_Not_Overflow)
 {
     Depth_Project project;

@@ -264,6 +264,23 @@ TEST(Model_Project_Load, Huge_Component_Count_Ends_At_The_First_Missing_Record)
     }
 }
 
+TEST(Model_Project_Load, Component_Count_Is_Read_From_All_Four_Bytes)
+{
+    // 0x00010002 announces 65,538 components; its low half alone would be the two present.
+    Depth_Project damaged;
+    EXPECT_FALSE(Load(damaged, Two_Records(Named_Texts().Int32(0x00010002)).str()).Result);
+    EXPECT_EQ(damaged.Element_Count(), 3u);
+
+    constexpr int32_t Beyond_Sixteen_Bits = 65537;
+    File_Bytes bytes = Named_Texts().Int32(Beyond_Sixteen_Bits);
+    for (int32_t i = 0; i < Beyond_Sixteen_Bits; ++i)
+        bytes.Record("", "", i, {0, 0, 8, -5, 0, 0}, {});
+    Depth_Project large;
+    EXPECT_TRUE(Load(large, bytes.str()).Result);
+    ASSERT_EQ(large.Element_Count(), 65537u);
+    EXPECT_EQ(large.Get_Element(65536)->Design_Depth, 65536);
+}
+
 TEST(Model_Project_Load, Bytes_After_The_Last_Component_Are_Ignored)
 {
     Depth_Project project;

@@ -5,11 +5,16 @@
 #include "S_grid_report.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -52,6 +57,38 @@ qsizetype Find_Words(const QStringList &words, qsizetype from, const QStringList
             return i + n;
     }
     return -1;
+}
+
+// The top of each word on the first page, in points, from pdftotext's word boxes.
+std::map<QString, double> Word_Tops(const QString &pdf)
+{
+    const QString boxes = Run_Tool(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    std::map<QString, double> tops;
+    const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+        const auto found = match.next();
+        tops.emplace(found.captured(2), found.captured(1).toDouble());
+    }
+    return tops;
+}
+
+// Dark pixels in each millimetre band of rows of the first page, rendered at 100 dpi.
+std::vector<int> Ink_Per_Millimetre(const QString &pdf, const QString &image_stem)
+{
+    Run_Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("100"),
+                                          QStringLiteral("-singlefile"), pdf, image_stem});
+    const QImage page(image_stem + QStringLiteral(".pgm"));
+    std::vector<int> ink(static_cast<std::size_t>(page.height() * 25.4 / 100) + 1, 0);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ink[static_cast<std::size_t>(y * 25.4 / 100)] += qGray(page.pixel(x, y)) < 128;
+    return ink;
+}
+
+int Ink_Between(const std::vector<int> &ink, int from_mm, int to_mm)
+{
+    return std::accumulate(ink.begin() + from_mm, ink.begin() + to_mm, 0);
 }
 
 class Report_Pdf_Test : public testing::Test {
@@ -140,6 +177,31 @@ TEST_F(Report_Pdf_Test, PageCountFollowsThePageSizeOfTheTemplate)
     const QString tall = Export(Template_With("size = A4", "size = 210 x 900"));
     EXPECT_EQ(Pdf_Pages(tall), 1);
     EXPECT_TRUE(Pdf_Page_Size(tall).startsWith(QLatin1String("595"))) << Pdf_Page_Size(tall).toStdString();
+}
+
+TEST_F(Report_Pdf_Test, TextMarkedToWrapBreaksIntoLinesAndBoldTextIsHeavier)
+{
+    // The same characters in bold and plain, 10 mm high each, and a narrow box of words.
+    const QString path = Folder.Write(QStringLiteral("styles.grf"), "[page]\n"
+                                                                     "size = A5\n"
+                                                                     "margins = 10 10 10 10\n"
+                                                                     "[report_header]\n"
+                                                                     "height = 100\n"
+                                                                     "text = 0 0 30 30 | top wrap | alpha beta gamma delta\n"
+                                                                     "text = 0 40 128 14 | size=28 bold | 厚厚厚厚\n"
+                                                                     "text = 0 60 128 14 | size=28 | 厚厚厚厚\n");
+    const QString pdf = Export(path.toStdString());
+
+    const std::map<QString, double> tops = Word_Tops(pdf);
+    for (const char *word : {"alpha", "beta", "gamma", "delta"})
+        ASSERT_TRUE(tops.count(QLatin1String(word))) << word << " is not on the page";
+    EXPECT_GT(tops.at(QStringLiteral("delta")), tops.at(QStringLiteral("alpha")) + 5) << "the text stayed on one line";
+
+    const std::vector<int> ink = Ink_Per_Millimetre(pdf, Folder.File(QStringLiteral("styles")));
+    const int bold = Ink_Between(ink, 50, 64);  // the page's top margin is 10 mm
+    const int plain = Ink_Between(ink, 70, 84);
+    ASSERT_GT(plain, 100);
+    EXPECT_GT(bold, plain * 1.07) << "bold " << bold << ", plain " << plain;
 }
 
 TEST_F(Report_Pdf_Test, EmbedsItsFonts)

@@ -507,6 +507,24 @@ TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+TEST_F(Main_Form_File_Test, NameTypedWithoutTheExtensionAsksAboutTheFileItWouldReplace)
+{
+    const QString target = Write_Project("site.prj", "Kept", {"K1"});
+    Add("New", {1});
+    Form->Refresh_Element_List();
+
+    Dialogs.Save_Names.push_back(Path("site"));
+    Dialogs.Answers.push_back(false);
+    Form->Save_Act->trigger();
+    ASSERT_EQ(Dialogs.Questions.size(), 1u);
+    EXPECT_EQ(Dialogs.Questions[0].Text,
+              QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(target)));
+    Depth_Project kept;
+    ASSERT_TRUE(kept.Load_From_File(QFile::encodeName(target).toStdString()));
+    EXPECT_EQ(kept.Project_Name.str(), "Kept");
+    EXPECT_FALSE(QFile::exists(Path("site")));
+}
+
 TEST_F(Main_Form_File_Test, ExtensionRuleIsCaseSensitive)
 {
     Dialogs.Save_Names.push_back(Path("x.PRJ"));

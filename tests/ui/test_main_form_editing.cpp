@@ -353,6 +353,41 @@ TEST_F(Main_Form_Editing_Test, NameAndDateEditsStoreIntoTheComponentAndItsRow)
     EXPECT_EQ(List_Text(0, 2), "2014-4-9");
 }
 
+// Counts the paints a widget receives.
+class Paint_Counter : public QObject {
+public:
+    explicit Paint_Counter(QWidget *widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(Main_Form_Editing_Test, NameAndDateEditsRepaintTheComponentsListRow)
+{
+    Add("Old", {1})->Check_Date = "2013-4-9";
+    Form->Refresh_Element_List();
+    Form->Element_Name_Edit->setFocus();
+    QApplication::processEvents();
+
+    Paint_Counter name_paints(List()->viewport());
+    QTest::keyClicks(Form->Element_Name_Edit, "x");
+    QApplication::processEvents();
+    EXPECT_GT(name_paints.Count, 0);
+
+    Form->Date_Edit->setFocus();
+    Form->Date_Edit->setSelectedSection(QDateTimeEdit::YearSection);
+    QApplication::processEvents();
+    Paint_Counter date_paints(List()->viewport());
+    QTest::keyClick(Form->Date_Edit, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_GT(date_paints.Count, 0);
+}
+
 TEST_F(Main_Form_Editing_Test, RecomputeRecomputesEveryComponent)
 {
     Depth_Element *first = Add("F", {});
@@ -414,19 +449,6 @@ TEST_F(Main_Form_Editing_Test, ChartShowsTheCurrentComponent)
     EXPECT_GT(green_pixels(), 20);
 }
 
-// Counts the paints a widget receives.
-class Paint_Counter : public QObject {
-public:
-    explicit Paint_Counter(QWidget *widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        Count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 TEST_F(Main_Form_Editing_Test, ChartLeavesARemovedComponent)
 {
