@@ -1,6 +1,7 @@
 #include "Depth_report.h"
 
 #include "Depth_project.h"
+#include "Element_summary.h"
 #include "S_grid_report.h"
 #include "S_text_codec.h"
 #include "S_trace.h"
@@ -240,8 +241,8 @@ void Depth_Report::Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int)
     Set_Parameter(sender, "Comp_Name", Gbk_To_QString(element->Name.str()));
     Set_Parameter(sender, "Comp_Check_Date", Gbk_To_QString(element->Check_Date.str()));
     Set_Parameter(sender, "Comp_Design_Depth", QString::number(element->Design_Depth));
-    Set_Parameter(sender, "Comp_Positive_Limit", QString::number(element->Positive_Limit));
-    Set_Parameter(sender, "Comp_Negative_Limit", QString::number(element->Negative_Limit));
+    Set_Parameter(sender, "Comp_Positive_Limit", QString::fromStdString(Limit_Text(element->Positive_Limit)));
+    Set_Parameter(sender, "Comp_Negative_Limit", QString::fromStdString(Limit_Text(element->Negative_Limit)));
     Set_Parameter(sender, "Comp_Max_Depth", QString::number(element->Max_Depth));
     Set_Parameter(sender, "Comp_Min_Depth", QString::number(element->Min_Depth));
     Set_Parameter(sender, "Comp_Points_Num", QString::number(element->Points_Num));

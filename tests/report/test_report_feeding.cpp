@@ -184,7 +184,7 @@ TEST_F(Feeding_Test, GroupParametersAreTheTextsOfTheirOwnComponent)
     ASSERT_EQ(Data().Groups.size(), 3u);
     const std::pair<const char *, const char *> expected[] = {
         {"Comp_Name", "板一"},         {"Comp_Check_Date", "2026/11/30"}, {"Comp_Design_Depth", "100"},
-        {"Comp_Positive_Limit", "8"}, {"Comp_Negative_Limit", "-5"},     {"Comp_Max_Depth", "130"},
+        {"Comp_Positive_Limit", "+8"}, {"Comp_Negative_Limit", "-5"},    {"Comp_Max_Depth", "130"},
         {"Comp_Min_Depth", "90"},     {"Comp_Points_Num", "5"},          {"Comp_Avg_Depth", "104"},
         {"Comp_Pass_Points_Num", "3"}, {"Comp_Pass_Percent", "60.00%"}};
     for (const auto &[name, value] : expected)
@@ -192,6 +192,23 @@ TEST_F(Feeding_Test, GroupParametersAreTheTextsOfTheirOwnComponent)
     EXPECT_EQ(Parameter(1, "Comp_Pass_Percent"), QStringLiteral("66.67%"));
     EXPECT_EQ(Parameter(2, "Comp_Pass_Percent"), QStringLiteral("100.00%"));
     EXPECT_EQ(Parameter(2, "Comp_Name"), QStringLiteral("C"));
+}
+
+TEST_F(Feeding_Test, EachLimitCarriesItsOwnSign)
+{
+    const struct {
+        int32_t Positive, Negative;
+        const char *Positive_Text, *Negative_Text;
+    } cases[] = {{8, -5, "+8", "-5"}, {-1, -5, "-1", "-5"}, {0, 0, "0", "0"}, {3, 2, "+3", "+2"}};
+    for (const auto &limits : cases)
+        Add_Component(Project, "L", 100, {100}, limits.Positive, limits.Negative);
+    Print();
+    ASSERT_EQ(Data().Groups.size(), std::size(cases));
+    for (int group = 0; group < int(std::size(cases)); ++group) {
+        SCOPED_TRACE(group);
+        EXPECT_EQ(Parameter(group, "Comp_Positive_Limit"), QLatin1String(cases[group].Positive_Text));
+        EXPECT_EQ(Parameter(group, "Comp_Negative_Limit"), QLatin1String(cases[group].Negative_Text));
+    }
 }
 
 TEST_F(Feeding_Test, PrintingTwiceGivesTheSameRecords)
