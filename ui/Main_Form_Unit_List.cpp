@@ -3,6 +3,7 @@
 
 #include "Element_List_Model.h"
 #include "S_date_edit.h"
+#include "S_edit_mark.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
 
@@ -11,6 +12,12 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTreeView>
+
+namespace {
+
+const QString Inverted_Limits = QStringLiteral("允许负偏差大于允许正偏差：所有测点均不合格");
+
+} // namespace
 
 void TMain_Form::Refresh_Element_List()
 {
@@ -84,6 +91,10 @@ void TMain_Form::Show_Element(const Depth_Element *element)
         Positive_Limit_Edit->setValue(shown.Positive_Limit);
         Negative_Limit_Edit->setValue(shown.Negative_Limit);
     }
+    // No reading can lie between limits in the wrong order.
+    const QString inverted = shown.Negative_Limit > shown.Positive_Limit ? Inverted_Limits : QString();
+    Mark_Edit(Positive_Limit_Edit, inverted);
+    Mark_Edit(Negative_Limit_Edit, inverted);
     // A component without readings passes none, whatever pass count its record holds.
     const int32_t passes = Counted_Passes(shown);
     Points_Number_Edit->setText(QString::number(shown.Reading_Count()));

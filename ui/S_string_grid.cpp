@@ -1,5 +1,6 @@
 #include "S_string_grid.h"
 
+#include "S_edit_mark.h"
 #include "S_gbk_validator.h"
 
 #include <QHeaderView>
@@ -176,13 +177,7 @@ void S_String_Grid::Edit_Cell(int column, int row)
 
 void S_String_Grid::Set_Edit_Refused(const QString &reason)
 {
-    QLineEdit *editor = Inplace_Editor();
-    if (!editor)
-        return;
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Text, reason.isEmpty() ? this->palette().color(QPalette::Text) : QColor(Qt::red));
-    editor->setPalette(palette);
-    editor->setToolTip(reason);
+    Mark_Edit(Inplace_Editor(), reason);
 }
 
 QString S_String_Grid::Cells(int column, int row) const

@@ -327,6 +327,35 @@ TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentAfterARebuild)
     EXPECT_EQ(Form->Project.Get_Element(1)->Negative_Limit, -5);
 }
 
+TEST_F(Main_Form_Editing_Test, LimitsInTheWrongOrderAreMarkedInThePanel)
+{
+    const QString inverted = QStringLiteral("允许负偏差大于允许正偏差：所有测点均不合格");
+    const auto marked = [&](const QSpinBox *edit) {
+        return edit->toolTip() == inverted && edit->palette().color(QPalette::Text) == QColor(Qt::red);
+    };
+    Add("Right", {10, 11}, 10, 1, 0);
+    Add("Wrong", {10, 11}, 10, 1, 2);
+    Form->Refresh_Element_List();
+    EXPECT_FALSE(marked(Form->Positive_Limit_Edit));
+    EXPECT_FALSE(marked(Form->Negative_Limit_Edit));
+    Form->Negative_Limit_Edit->setFocus();
+    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Up);
+    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Up);
+    EXPECT_TRUE(marked(Form->Positive_Limit_Edit));
+    EXPECT_TRUE(marked(Form->Negative_Limit_Edit));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"不合格", "不合格"}));
+    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Down);
+    EXPECT_FALSE(marked(Form->Negative_Limit_Edit));
+    EXPECT_EQ(Form->Negative_Limit_Edit->toolTip(), QString());
+    EXPECT_EQ(Column(3), (std::vector<QString>{"不合格", "合格"}));
+
+    Click_Row(1);
+    EXPECT_TRUE(marked(Form->Positive_Limit_Edit));
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "0");
+    Click_Row(0);
+    EXPECT_FALSE(marked(Form->Positive_Limit_Edit));
+}
+
 TEST_F(Main_Form_Editing_Test, NameAndDateEditsStoreIntoTheComponentAndItsRow)
 {
     Depth_Element *element = Add("Old", {1});
