@@ -2,6 +2,7 @@
 
 #include "Csv_export.h"
 #include "Depth_project.h"
+#include "Program_version.h"
 #include "Report_pdf_command.h"
 #include "Report_template_path.h"
 
@@ -23,7 +24,7 @@ const char Help_Text[] =
     "Usage: tk360r [FILE.prj]\n"
     "       tk360r --export-csv IN.prj [OUT.csv]\n"
     "       tk360r --report-pdf IN.prj OUT.pdf\n"
-    "       tk360r --help\n"
+    "       tk360r --help | --version\n"
     "\n"
     "Without options the program opens its main window, and the project file\n"
     "FILE.prj in it when one is given. Qt's own options (-platform, -style ...)\n"
@@ -41,7 +42,9 @@ const char Help_Text[] =
     "        template Report/Depth_Report.grf under the working directory (or, when\n"
     "        there is none, the one installed with the program). Needs no display.\n"
     "  -h, --help\n"
-    "        Show this help and exit.\n";
+    "        Show this help and exit.\n"
+    "  --version\n"
+    "        Show the program's version and exit.\n";
 
 bool Is_Help(const std::string &argument)
 {
@@ -188,6 +191,8 @@ Command_Line Parse_Command_Line(int argc, char **argv)
         return Parse_Report(argc, argv);
     if (Is_Help(first))
         return argc == 2 ? Command_Line{Command_Line::Action::Help, {}, {}, {}} : Refused("--help takes no arguments");
+    if (first == "--version")
+        return argc == 2 ? Command_Line{Command_Line::Action::Version, {}, {}, {}} : Refused("--version takes no arguments");
     if (first.rfind("-", 0) == 0)
         return Refused("unknown argument \"" + first + "\"");
     if (argc > 2)
@@ -200,6 +205,9 @@ int Run_Console_Command(const Command_Line &command)
     switch (command.Command) {
     case Command_Line::Action::Help:
         std::fputs(Help_Text, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case Command_Line::Action::Version:
+        std::printf("%s %s\n", Program_Name, Program_Version);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case Command_Line::Action::Export_Csv:
         return Export_Csv(command);

@@ -4,7 +4,7 @@
 
 // What the program was asked to do on its command line.
 struct Command_Line {
-    enum class Action { Open_Windows, Export_Csv, Report_Pdf, Help, Usage_Error };
+    enum class Action { Open_Windows, Export_Csv, Report_Pdf, Help, Version, Usage_Error };
 
     Action Command = Action::Open_Windows;
     std::string Input;  // project file, bytes as given; for the windows, the one to open (or none)
@@ -18,7 +18,7 @@ bool Is_Console_Command(int argc, char **argv);
 
 Command_Line Parse_Command_Line(int argc, char **argv);
 
-// Runs a command that needs no window (help, export, a refused command line) and
+// Runs a command that needs no window (help, version, export, a refused command line) and
 // returns the process's exit status: 0 on success, 1 when a file could not be read
 // or written, 2 for a command line that was refused.
 int Run_Console_Command(const Command_Line &command);

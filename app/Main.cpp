@@ -3,6 +3,7 @@
 #include "Depth_config.h"
 #include "Main_Form_Look.h"
 #include "Main_Form_Unit.h"
+#include "Program_version.h"
 #include "Project_Info_Frm_Unit.h"
 
 #include <QApplication>
@@ -16,6 +17,16 @@
 #include <filesystem>
 
 namespace {
+
+// Before anything else, the command line included: the name decides the per-user folders
+// (~/.config/tk360r, ~/.local/share/tk360r), the desktop entry the window belongs to, and,
+// with the version, what the PDF and the print job say made them.
+void Name_The_Program()
+{
+    QCoreApplication::setApplicationName(QLatin1String(Program_Name));
+    QCoreApplication::setApplicationVersion(QLatin1String(Program_Version));
+    QGuiApplication::setDesktopFileName(QLatin1String(Program_Name));
+}
 
 void Show_Start_Up_Failure(const QString &message)
 {
@@ -55,6 +66,7 @@ int Run_Windows(QApplication &application, const std::string &project_file)
 
 int main(int argc, char *argv[])
 {
+    Name_The_Program();
     // The program's own options need no display, so they start no windowing system.
     if (Is_Console_Command(argc, argv))
         return Run_Console_Command(Parse_Command_Line(argc, argv));

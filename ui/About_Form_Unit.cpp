@@ -1,6 +1,7 @@
 #include "About_Form_Unit.h"
 
 #include "Main_Form_Look.h"
+#include "Program_version.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,6 +42,11 @@ TAbout_Form::TAbout_Form(QWidget *parent)
     Version_Label->setObjectName(QStringLiteral("Version_Label"));
     Version_Label->setAlignment(Qt::AlignCenter);
 
+    // The instrument's version line above stays as it is; this one names the program's own build.
+    Program_Version_Label = new QLabel(QStringLiteral("软件版本 %1").arg(QLatin1String(Program_Version)), panel);
+    Program_Version_Label->setObjectName(QStringLiteral("Program_Version_Label"));
+    Program_Version_Label->setAlignment(Qt::AlignCenter);
+
     Contact_Label = new QLabel(
         QStringLiteral("本程序是 TK360-R 非金属板厚度测试仪的配套软件：从仪器下载测量数据，"
                        "管理检测工程，评定构件厚度，绘制厚度曲线并打印检测报告。"),
@@ -55,6 +61,7 @@ TAbout_Form::TAbout_Form(QWidget *parent)
     panel_layout->addWidget(Logo_Image);
     panel_layout->addWidget(Product_Label);
     panel_layout->addWidget(Version_Label);
+    panel_layout->addWidget(Program_Version_Label);
     panel_layout->addStretch(1);
     panel_layout->addWidget(Contact_Label);
     panel_layout->addStretch(1);

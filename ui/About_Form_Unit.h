@@ -15,6 +15,7 @@ public:
     QLabel *Logo_Image = nullptr;
     QLabel *Product_Label = nullptr;
     QLabel *Version_Label = nullptr;
+    QLabel *Program_Version_Label = nullptr;
     QLabel *Contact_Label = nullptr;
     QPushButton *Ok_Btn = nullptr;
 };

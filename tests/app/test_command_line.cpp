@@ -197,7 +197,26 @@ TEST_F(App_Command_Line, Help_Lists_The_Options)
         EXPECT_NE(result.Out.find("--export-csv IN.prj [OUT.csv]"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--report-pdf IN.prj OUT.pdf"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--help"), std::string::npos);
+        EXPECT_NE(result.Out.find("--version"), std::string::npos);
     }
+}
+
+// The version of the first entry of debian/changelog: "tk360r (1.0.0) unstable; ...".
+std::string Changelog_Version()
+{
+    const std::string changelog = Read_File(std::string(TK360R_SOURCE_DIR) + "/debian/changelog");
+    const std::size_t open = changelog.find('('), close = changelog.find(')');
+    if (changelog.rfind("tk360r (", 0) != 0 || close == std::string::npos)
+        return "no version in debian/changelog";
+    return changelog.substr(open + 1, close - open - 1);
+}
+
+TEST_F(App_Command_Line, Version_Is_The_One_The_Package_Carries)
+{
+    const Run_Result result = Run({"--version"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, "tk360r " + Changelog_Version() + "\n");
+    EXPECT_EQ(Run({"--version", "x"}).Status, 2);
 }
 
 TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)

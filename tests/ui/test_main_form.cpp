@@ -1,6 +1,7 @@
 #include "test_main_form_fixture.h"
 
 #include "About_Form_Unit.h"
+#include "Program_version.h"
 #include "S_date_edit.h"
 #include "Short_date.h"
 
@@ -550,6 +551,7 @@ TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("关于..."));
     EXPECT_EQ(about->Version_Label->text(), "V1.0 2011-10-8");
+    EXPECT_EQ(about->Program_Version_Label->text(), QStringLiteral("软件版本 ") + QLatin1String(Program_Version));
     EXPECT_EQ(about->Product_Label->text(), QStringLiteral("TK360-R 非金属板厚度测试仪"));
     EXPECT_TRUE(about->Ok_Btn->isDefault());
 
