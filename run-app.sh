@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the program and starts it. It works from build/app/app, where the build
-# puts the report template (Report/) and the program creates its Setting/ folder.
+# puts the report template (Report/).
 set -eu
 # Relative file names are made absolute first, since the program runs from another folder.
 # The arguments are rebuilt in place, so that no name is ever read as shell code.

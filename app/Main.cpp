@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <exception>
@@ -26,6 +27,16 @@ void Name_The_Program()
     QCoreApplication::setApplicationName(QLatin1String(Program_Name));
     QCoreApplication::setApplicationVersion(QLatin1String(Program_Version));
     QGuiApplication::setDesktopFileName(QLatin1String(Program_Name));
+}
+
+// The main window looks for the report template under the working directory first; settings
+// belong in the per-user configuration folder. Neither folder is created here.
+void Record_Folders()
+{
+    Depth_Config &config = Depth_Config::Get_Instance();
+    config.Set_Application_Dir(std::filesystem::current_path().string());
+    config.Set_Setting_Dir(
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).toStdString());
 }
 
 void Show_Start_Up_Failure(const QString &message)
@@ -45,8 +56,7 @@ void Use_Chinese_Texts(QApplication &application)
 
 int Run_Windows(QApplication &application, const std::string &project_file)
 {
-    // The main window looks for the report template under the working directory.
-    Depth_Config::Get_Instance().Set_Application_Dir(std::filesystem::current_path().string());
+    Record_Folders();
     Apply_Look(application);
     Use_Chinese_Texts(application);
     TMain_Form main_form;

@@ -3,17 +3,21 @@
 #include <string>
 
 // The process-wide application folders. Application_Dir is the working directory at start,
-// not the executable's folder: the report template and the Setting folder live there.
+// not the executable's folder: the report template is looked for there first. Setting_Dir is
+// the per-user configuration folder (~/.config/tk360r), where Config_File is kept; neither is
+// created here, only by whatever first writes a setting, so starting the program leaves the
+// working folder and the home folder as they were.
 class Depth_Config {
 public:
     static Depth_Config &Get_Instance();
 
-    // Records the folder, derives Setting_Dir and Config_File and creates the Setting folder
-    // (a single folder; a failure is no error).
-    void Set_Application_Dir(const std::string &dir);
+    void Set_Application_Dir(const std::string &dir) { Application_Dir = dir; }
+    // Records the configuration folder and derives Config_File ("Config.ini" in it).
+    void Set_Setting_Dir(const std::string &dir);
 
     std::string Get_Application_Dir() const { return Application_Dir; }
     std::string Get_Setting_Dir() const { return Setting_Dir; }
+    // The one path of the program's settings file; empty until Set_Setting_Dir.
     std::string Get_Config_File() const { return Config_File; }
 
     virtual ~Depth_Config() = default;
@@ -23,5 +27,5 @@ private:
 
     std::string Application_Dir;
     std::string Setting_Dir;
-    std::string Config_File; // formed, never opened
+    std::string Config_File;
 };

@@ -4,12 +4,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
+
+const QString Template_Name = QStringLiteral("Report/Depth_Report.grf");
 
 QString Path_Of(const std::string &bytes)
 {
     return QFile::decodeName(bytes.c_str());
+}
+
+QStringList Candidates(const std::string &program_dir)
+{
+    QStringList candidates = QStandardPaths::locateAll(QStandardPaths::AppDataLocation, Template_Name);
+    if (program_dir.empty())
+        return candidates;
+    const QDir program(Path_Of(program_dir));
+    candidates << program.filePath(Template_Name)
+               << program.filePath(QStringLiteral(TK360R_DATA_FROM_PROGRAM "/") + Template_Name);
+    return candidates;
 }
 
 } // namespace
@@ -17,11 +31,9 @@ QString Path_Of(const std::string &bytes)
 std::string Find_Report_Template(const std::string &application_dir, const std::string &program_dir)
 {
     const std::string own = application_dir + "/Report/Depth_Report.grf";
-    if (QFileInfo(Path_Of(own)).isFile() || program_dir.empty())
+    if (QFileInfo(Path_Of(own)).isFile())
         return own;
-    const QDir program(Path_Of(program_dir));
-    for (const QString &candidate : {program.filePath(QStringLiteral("Report/Depth_Report.grf")),
-                                     program.filePath(QStringLiteral("../share/tk360r/Report/Depth_Report.grf"))})
+    for (const QString &candidate : Candidates(program_dir))
         if (QFileInfo(candidate).isFile())
             return QFile::encodeName(QDir::cleanPath(candidate)).toStdString();
     return own;

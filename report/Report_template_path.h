@@ -2,10 +2,16 @@
 
 #include <string>
 
-// Where the report template is: Report/Depth_Report.grf under the application folder; when
-// there is none, the one beside the program or installed with it (share/tk360r/Report), so
-// that a program started from a desktop entry or a file manager still prints. The path under
-// the application folder is given when none exists, for the message that names it.
+// Where the report template is, the first that exists of:
+//   1. Report/Depth_Report.grf under the application folder (the working directory);
+//   2. Report/Depth_Report.grf in the per-user data folder (~/.local/share/tk360r);
+//   3. the same in the system data folders ($XDG_DATA_DIRS: /usr/local/share/tk360r,
+//      /usr/share/tk360r), where the package installs it;
+//   4. beside the program: Report/ in its folder (the build tree), then the data folder of
+//      the installation it belongs to (bin/../share/tk360r for any prefix).
+// The per-user and system folders come from QStandardPaths and so need the application name
+// set. The path under the application folder is given when none exists, for the message
+// that names it.
 std::string Find_Report_Template(const std::string &application_dir, const std::string &program_dir);
 
 // The same, with the folder of the running program as Qt knows it (needs an application object).

@@ -21,16 +21,13 @@ TEST(Model_Depth_Config, Is_One_Instance)
     EXPECT_EQ(&Depth_Config::Get_Instance(), &Depth_Config::Get_Instance());
 }
 
-TEST(Model_Depth_Config, Folders_Derive_From_The_Given_Folder_And_Setting_Is_Created)
+TEST(Model_Depth_Config, Application_Folder_Is_Recorded_And_Nothing_Is_Created_In_It)
 {
     const std::string folder = model_test::Fresh_Folder();
     Depth_Config &config = Depth_Config::Get_Instance();
     config.Set_Application_Dir(folder);
     EXPECT_EQ(config.Get_Application_Dir(), folder);
-    EXPECT_EQ(config.Get_Setting_Dir(), folder + "/Setting");
-    EXPECT_EQ(config.Get_Config_File(), folder + "/Setting/Config.ini");
-    EXPECT_TRUE(fs::is_directory(folder + "/Setting"));
-    EXPECT_TRUE(fs::is_empty(folder + "/Setting")); // no Config.ini is ever written
+    EXPECT_TRUE(model_test::Folder_Entries(folder).empty()); // no Setting folder any more
 }
 
 TEST(Model_Depth_Config, Working_Directory_Becomes_The_Application_Folder)
@@ -41,30 +38,21 @@ TEST(Model_Depth_Config, Working_Directory_Becomes_The_Application_Folder)
     Depth_Config::Get_Instance().Set_Application_Dir(fs::current_path().string());
     fs::current_path(before);
     EXPECT_EQ(fs::path(Depth_Config::Get_Instance().Get_Application_Dir()), fs::path(folder));
-    EXPECT_TRUE(fs::is_directory(folder + "/Setting"));
+    EXPECT_TRUE(model_test::Folder_Entries(folder).empty());
 }
 
-TEST(Model_Depth_Config, Existing_Setting_Folder_Is_Left_Alone)
+TEST(Model_Depth_Config, Config_File_Is_Config_Ini_In_The_Setting_Folder_Which_Is_Not_Created)
 {
     const std::string folder = model_test::Fresh_Folder();
-    fs::create_directory(folder + "/Setting");
-    model_test::Write_File(folder + "/Setting/keep.txt", "kept");
-    Depth_Config::Get_Instance().Set_Application_Dir(folder);
-    EXPECT_EQ(model_test::Read_File(folder + "/Setting/keep.txt"), "kept");
-    EXPECT_EQ(model_test::Folder_Entries(folder + "/Setting"), std::vector<std::string>{"keep.txt"});
-}
+    const std::string setting = folder + "/config/tk360r";
+    Depth_Config &config = Depth_Config::Get_Instance();
+    config.Set_Setting_Dir(setting);
+    EXPECT_EQ(config.Get_Setting_Dir(), setting);
+    EXPECT_EQ(config.Get_Config_File(), setting + "/Config.ini");
+    EXPECT_TRUE(model_test::Folder_Entries(folder).empty()); // made by the first setting written
 
-TEST(Model_Depth_Config, Folder_That_Cannot_Be_Created_Is_Ignored)
-{
-    const std::string folder = model_test::Fresh_Folder();
-    const std::string missing = folder + "/missing/deeper"; // only one level is ever created
-    Depth_Config::Get_Instance().Set_Application_Dir(missing);
-    EXPECT_EQ(Depth_Config::Get_Instance().Get_Setting_Dir(), missing + "/Setting");
-    EXPECT_FALSE(fs::exists(folder + "/missing"));
-
-    model_test::Write_File(folder + "/plain-file", "x"); // a file where the folder would be
-    Depth_Config::Get_Instance().Set_Application_Dir(folder + "/plain-file");
-    EXPECT_TRUE(fs::is_regular_file(folder + "/plain-file"));
+    config.Set_Setting_Dir(""); // no configuration folder known: no settings file either
+    EXPECT_EQ(config.Get_Config_File(), "");
 }
 
 // What Trace_Message writes to standard error during one call.
