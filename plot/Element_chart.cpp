@@ -70,7 +70,7 @@ void Draw_Readings(Chart_Painter &chart, const Depth_Element &component)
     const QPen pass_pen = Make_Pen(Pass_Color, 2.0, Qt::SolidLine);
     const QPen fail_pen = Make_Pen(Fail_Color, 2.0, Qt::SolidLine);
     const QPen line_pen = Make_Pen(Pass_Color, 1.0, Qt::SolidLine);
-    const int32_t count = std::clamp(component.Points_Num, 0, Max_Points);
+    const int32_t count = component.Reading_Count();
     for (int32_t i = 0; i < count; ++i) {
         const S_PointF p = chart.To_Device(static_cast<float>(i), static_cast<float>(component.Depths[i]));
         if (i + 1 < count) {
@@ -96,8 +96,19 @@ void Draw_Marks(Chart_Painter &chart, const Chart_Window &window, const Depth_El
     chart.Set_Pen(mark_pen);
     const auto mean = static_cast<float>(component.Avg_Depth);
     chart.World_Line(0.0f, mean, x_end, mean);
+    // Only a reading of the component has a cursor; -1 (none) or one left over from a longer
+    // component has none.
+    if (current_point < 0 || current_point >= component.Reading_Count())
+        return;
     const auto cursor = static_cast<float>(current_point);
     chart.World_Line(cursor, static_cast<float>(window.Y_Bottom), cursor, static_cast<float>(window.Y_Top));
+}
+
+// The plot frame, its own lines included, grown by margin on every side.
+QRectF Frame_Area(const S_Coordinate_System &coordinate_system, qreal margin)
+{
+    const S_RectF &frame = coordinate_system.Get_Device_Rect();
+    return QRectF(frame.X, frame.Y, frame.Width + 1, frame.Height + 1).adjusted(-margin, -margin, margin, margin);
 }
 
 } // namespace
@@ -150,7 +161,11 @@ void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &co
     if (overlay) {
         overlay->save();
         Chart_Painter chart(*overlay, coordinate_system);
+        // Nothing runs out of the frame into the labels: a stored mean below the scale is
+        // drawn nowhere. Crosses on the frame's edge keep their arms.
+        overlay->setClipRect(Frame_Area(coordinate_system, Cross_Half + 1));
         Draw_Readings(chart, *component);
+        overlay->setClipRect(Frame_Area(coordinate_system, 0));
         Draw_Marks(chart, window, *component, current_point);
         overlay->restore();
     }

@@ -219,8 +219,39 @@ TEST_F(Chart, NewComponentHasBandAndMeanButNoData)
     EXPECT_GT(Count_Near_Row(image, 214, 81, 479, Has_Rgb(Red)), 160); // -5
     EXPECT_GT(Count_Near_Row(image, 84, 81, 479, Has_Rgb(Red)), 160);  // 8
     EXPECT_GT(Count_Near_Row(image, 164, 81, 479, Has_Rgb(Steel_Blue)), 160); // mean 0
-    // Current_Point -1: the cursor one reading left of the frame, in the margin.
-    EXPECT_GT(Count_Near_Column(image, 40, 15, 263, Has_Rgb(Steel_Blue)), 100);
+    // Current_Point -1 chooses no reading: no cursor, none in the margin through the labels.
+    EXPECT_EQ(Count_In_Rect(image, 0, 0, 79, 305, Has_Rgb(Steel_Blue)), 0);
+    EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 160, Has_Rgb(Steel_Blue)), 0);
+}
+
+TEST_F(Chart, CursorOnlyAtAReadingOfTheComponent)
+{
+    // The test component has 15 readings; 15 and 40 are left over from longer components.
+    for (int point : {-1, 15, 40}) {
+        const QImage image = Paint(true, &Component, point);
+        EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 150, Has_Rgb(Steel_Blue)), 0) << point; // above the mean
+        EXPECT_EQ(Count_In_Rect(image, 0, 158, 509, 305, Has_Rgb(Steel_Blue)), 0) << point;
+    }
+    const QImage last = Paint(true, &Component, 14);
+    EXPECT_GT(Count_Near_Column(last, 360, 15, 263, Has_Rgb(Steel_Blue)), 100);
+}
+
+TEST_F(Chart, MeanOutsideTheScaleIsDrawnNowhere)
+{
+    // A mean stored apart from the readings (a record written elsewhere) lies off the scale.
+    for (int mean : {0, 1000}) {
+        Depth_Element component = Component;
+        component.Avg_Depth = mean;
+        const QImage image = Paint(true, &component, -1);
+        EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Steel_Blue)), 0) << mean;
+        EXPECT_GT(Count_Near_Row(image, 214, 81, 479, Has_Rgb(Red)), 160) << mean; // the band stays
+    }
+}
+
+TEST_F(Chart, CrossesOnTheFrameKeepTheirArms)
+{
+    const QImage image = Paint(true, &Component, -1);
+    EXPECT_EQ(Cross_Pixels(image, 80, 164, Green), 5); // reading 0 (100) on the left edge
 }
 
 TEST_F(Chart, SingleReadingIsOneCrossWithoutLine)
