@@ -1,7 +1,10 @@
 // Save_To_File and Load_From_File of 100,000 components with 100 readings each (about 45 MB),
 // each timed against raw writing and reading of the same bytes in the same iteration, and the
 // memory a load adds against the in-memory size of what it loaded. The ratios are printed as
-// counters: save_ratio and load_ratio (goal at most 3), memory_ratio (goal at most 1.5).
+// counters: save_ratio (goal at most 3), load_ratio (goal at most 2), memory_ratio (goal at most 1.5).
+//
+// The raw read goes into a buffer that was touched before, so that it costs the system call and
+// the copy from the page cache alone and load_ratio shows what parsing the bytes adds.
 //
 // The safe save syncs the new file to the disk before it replaces the old one, so the raw write
 // it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
@@ -77,15 +80,16 @@ double Raw_Write(const std::string &path, const std::string &bytes, bool sync)
     return Seconds_Since(start);
 }
 
-// Reads the whole file into a fresh buffer with one system call; seconds taken.
-double Raw_Read(const std::string &path, std::size_t size)
+// Reads the whole file with one system call into a buffer of its size whose pages are already
+// mapped; seconds taken.
+double Raw_Read(const std::string &path, std::string &warm_buffer)
 {
     const auto start = Clock::now();
-    std::unique_ptr<char[]> buffer(new char[size]);
     const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0 || ::read(fd, buffer.get(), size) != static_cast<ssize_t>(size) || ::close(fd) != 0)
+    const auto size = static_cast<ssize_t>(warm_buffer.size());
+    if (fd < 0 || ::read(fd, warm_buffer.data(), warm_buffer.size()) != size || ::close(fd) != 0)
         throw std::runtime_error("raw read failed: " + path);
-    benchmark::DoNotOptimize(buffer[size - 1]);
+    benchmark::DoNotOptimize(warm_buffer.data());
     return Seconds_Since(start);
 }
 
@@ -142,9 +146,10 @@ void BM_Save_To_File(benchmark::State &state)
 void BM_Load_From_File(benchmark::State &state)
 {
     Large_File &file = Shared_File();
+    std::string warm_buffer(file.Bytes.size(), '\0'); // every page written once before timing
     double model = 0, raw = 0;
     for (auto _ : state) {
-        raw += Raw_Read(file.Path, file.Bytes.size());
+        raw += Raw_Read(file.Path, warm_buffer);
         auto project = std::make_unique<Depth_Project>();
         const auto start = Clock::now();
         const bool loaded = project->Load_From_File(file.Path);

@@ -1,7 +1,8 @@
 // The main window's rebuild, row selection and typed reading with 10,000 components of 100
 // readings, each measured as the user meets it (the handler, then the events it leaves for
-// layout and painting). Baselines from the same run: the rebuild of an empty project, and a
-// keystroke on a project of one component. Goal: every large figure under one frame (16 ms).
+// layout and painting). Baselines from the same run, each the same operation on a small project:
+// the rebuild of an empty project, selecting the row of a one-component project, and a keystroke
+// on a project of one component. Goal: every large figure under one frame (16 ms).
 #include "Main_Form_Unit.h"
 #include "S_string_grid.h"
 
@@ -110,22 +111,30 @@ void BM_Refresh_Element_List(benchmark::State &state)
     Report(state, {"Refresh_Element_List, 10,000 x 100", 0, 0, "empty-project rebuild"}, large_ms, empty_ms);
 }
 
+// Selecting a row of a list that has none selected, as a click does; the clearing before it is
+// not timed. In the large project the rows alternate, so another component is shown each time.
+double Select_Row_Ms(TMain_Form &form, int row)
+{
+    QItemSelectionModel *selection = form.Element_List->selectionModel();
+    selection->clear();
+    QApplication::processEvents();
+    const QModelIndex index = form.Element_List->model()->index(row, 0);
+    return Ms([&] { selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); });
+}
+
 void BM_Select_Row(benchmark::State &state)
 {
     TMain_Form &large = Large_Form();
-    TMain_Form &empty = Empty_Form();
-    QItemSelectionModel *selection = large.Element_List->selectionModel();
-    std::vector<double> large_ms, empty_ms;
+    static TMain_Form &one = Make_Form(1, Max_Points);
+    std::vector<double> large_ms, one_ms;
     int row = Large_Components / 2;
     for (auto _ : state) {
         row = row == Large_Components / 2 ? row + 1 : Large_Components / 2;
-        const QModelIndex index = large.Element_List->model()->index(row, 0);
-        large_ms.push_back(Ms([&] {
-            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        }));
-        empty_ms.push_back(Ms([&] { empty.Refresh_Element_List(); }));
+        large_ms.push_back(Select_Row_Ms(large, row));
+        one_ms.push_back(Select_Row_Ms(one, 0));
     }
-    Report(state, {"selecting a row, 10,000 x 100", 0, 0, "empty-project rebuild"}, large_ms, empty_ms);
+    Report(state, {"selecting a row, 10,000 x 100", 0, 0, "selecting the row of a one-component project"}, large_ms,
+           one_ms);
 }
 
 // The editor of reading 2 of the first component, holding "12".
