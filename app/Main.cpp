@@ -59,6 +59,7 @@ int Run_Windows(QApplication &application, const std::string &project_file)
     Record_Folders();
     Apply_Look(application);
     Use_Chinese_Texts(application);
+    application.setWindowIcon(Program_Icon()); // for every window and dialog
     TMain_Form main_form;
     // The About box and the project information dialog live, hidden, as long as the main window.
     auto *about_form = new TAbout_Form(&main_form);

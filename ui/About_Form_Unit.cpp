@@ -28,7 +28,7 @@ TAbout_Form::TAbout_Form(QWidget *parent)
     Logo_Image = new QLabel(panel);
     Logo_Image->setObjectName(QStringLiteral("Logo_Image"));
     Logo_Image->setAlignment(Qt::AlignCenter);
-    Logo_Image->setPixmap(Action_Icon(Action_Icon_Kind::Import).pixmap(64, 64));
+    Logo_Image->setPixmap(Program_Icon().pixmap(64, 64));
 
     Product_Label = new QLabel(QStringLiteral("TK360-R 非金属板厚度测试仪"), panel);
     Product_Label->setObjectName(QStringLiteral("Product_Label"));

@@ -109,5 +109,10 @@ QIcon Action_Icon(Action_Icon_Kind kind)
 
 QIcon Program_Icon()
 {
-    return Themed_Or_Standard({"document-properties", QStyle::SP_FileDialogInfoView});
+    // The installed icon of the theme, the one the desktop entry names; where the program runs
+    // uninstalled, the same drawing built into it.
+    QIcon built_in;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        built_in.addFile(QStringLiteral(":/icons/%1x%1/apps/tk360r.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("tk360r"), built_in);
 }

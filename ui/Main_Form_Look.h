@@ -12,5 +12,6 @@ enum class Action_Icon_Kind { New, Open, Save, Print, Print_Preview, Import, Add
 
 // The icon of the desktop's theme, or Qt's standard icon where the theme has none.
 QIcon Action_Icon(Action_Icon_Kind kind);
-// The program's own icon, the one its desktop entry names, for the window's title bar and task bar.
+// The program's own icon (a thickness gauge on a plate), the one its desktop entry and metainfo
+// name, for the windows' title bars and the task bar.
 QIcon Program_Icon();

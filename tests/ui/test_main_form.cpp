@@ -543,6 +543,19 @@ TEST_F(Main_Form_File_Test, SaveFailureTellsTheFullName)
               std::vector<QString>{QStringLiteral("工程文件[%1]导出失败！").arg(QDir::toNativeSeparators(target))});
 }
 
+TEST_F(Main_Form_Command_Test, WindowCarriesTheProgramsOwnIconInEveryThemeSize)
+{
+    const QIcon icon = Form->windowIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        // The drawing, not a blank or a theme's stand-in: the gauge's blue body left of its display.
+        const QColor body = image.pixelColor(size * 32 / 100, size * 30 / 100);
+        EXPECT_GT(body.blue(), body.red() + 40) << size;
+        EXPECT_GT(body.alpha(), 200) << size;
+    }
+}
+
 TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
 {
     Form->About_Act->trigger();
