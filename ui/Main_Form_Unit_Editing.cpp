@@ -50,8 +50,10 @@ bool TMain_Form::Change_Element(int item, const std::function<bool(Depth_Element
     if (!changed)
         return false;
     Show_Totals();
-    if (item == Current_Item)
+    if (item == Current_Item) {
         Show_Current_Again();
+        Select_Row(Current_Item);
+    }
     return true;
 }
 
@@ -239,15 +241,13 @@ void TMain_Form::Add_Data_ActExecute()
         return;
     if (count == 0)
         Current_Point = 0;
-    Select_Row(Current_Item);
 }
 
 void TMain_Form::Remove_Data_ActExecute()
 {
     if (Current_Point < 0 || Current_Point >= Max_Points || Current_Item == No_Item)
         return;
-    if (Remove_Reading(Current_Item, Current_Point))
-        Select_Row(Current_Item);
+    Remove_Reading(Current_Item, Current_Point);
     Current_Point = -1;
     Repaint_Chart();
 }

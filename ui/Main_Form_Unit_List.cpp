@@ -30,9 +30,9 @@ void TMain_Form::Refresh_Element_List()
         Repaint_Chart();
     } else if (Current_Item != No_Item) {
         Show_Element(Project.Get_Element(Current_Item));
-        // No row is selected, but the arrow keys go on from the shown component's row.
-        Element_List->selectionModel()->setCurrentIndex(Element_Model->index(Current_Item, 0),
-                                                        QItemSelectionModel::NoUpdate);
+        // The shown component's row is the selected one, so the user sees which component the
+        // panel, the grid and the chart show, and the arrow keys go on from there.
+        Select_Row(Current_Item);
         // The position may hold another component now, or its statistics changed.
         Repaint_Chart();
     } else {
@@ -45,7 +45,8 @@ void TMain_Form::Refresh_Element_List()
 void TMain_Form::Element_ListSelectItem()
 {
     const int row = Selected_Row();
-    if (row < 0)
+    // A rebuild that selects the row it has just shown need not show it again.
+    if (row < 0 || (Refreshing && row == Current_Item))
         return;
     Current_Item = row;
     const Depth_Element *element = Project.Get_Element(row);
@@ -77,6 +78,10 @@ void TMain_Form::Show_Element(const Depth_Element *element)
 {
     const Depth_Element defaults;
     const Depth_Element &shown = element ? *element : defaults;
+    // Without a component the values belong to nothing and cannot be edited.
+    for (QWidget *edit : std::initializer_list<QWidget *>{Element_Name_Edit, Date_Edit, Design_Depth_Edit,
+                                                          Positive_Limit_Edit, Negative_Limit_Edit, Data_View_Grid})
+        edit->setEnabled(element != nullptr);
     {
         // Filling the panel is no edit of the component: nothing is stored back or recomputed.
         const QSignalBlocker name(Element_Name_Edit);

@@ -133,7 +133,7 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
                                Form->Total_Pass_Percent_Edit})
         EXPECT_FALSE(read_only->isEnabled()) << read_only->objectName().toStdString();
     for (QSpinBox *spin : {Form->Design_Depth_Edit, Form->Positive_Limit_Edit, Form->Negative_Limit_Edit}) {
-        EXPECT_TRUE(spin->isEnabled());
+        EXPECT_FALSE(spin->isEnabled()); // until the project has a component
         EXPECT_EQ(spin->minimum(), -9999);
         EXPECT_EQ(spin->maximum(), 99999);
     }
@@ -260,10 +260,10 @@ TEST_F(Main_Form_List_Test, SelectingARowShowsThatComponent)
     EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
     EXPECT_EQ(Column(1), (std::vector<QString>{"2", "2"}));
 
-    // A rebuild keeps the current component by its position and selects nothing.
+    // A rebuild keeps the current component by its position, and its row stays selected.
     Form->Create_Component_Act->trigger();
     EXPECT_EQ(List_Rows(), 4);
-    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Selected_Row(), 1);
     EXPECT_EQ(Form->Current_Item, 1);
     EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
 
@@ -324,7 +324,7 @@ TEST_F(Main_Form_List_Test, PickingADateEndsTheNoticeAboutTheUnreadableOne)
 
 using Main_Form_Command_Test = Main_Form_Test;
 
-TEST_F(Main_Form_Command_Test, CreatingComponentsSelectsOnlyTheFirst)
+TEST_F(Main_Form_Command_Test, CreatingComponentsKeepsTheFirstSelected)
 {
     Form->Create_Component_Act->trigger();
     EXPECT_EQ(List_Rows(), 1);
@@ -337,7 +337,7 @@ TEST_F(Main_Form_Command_Test, CreatingComponentsSelectsOnlyTheFirst)
     Form->Refresh_Element_List();
     Form->Component_View_Menu->actions().at(0)->trigger();
     EXPECT_EQ(List_Rows(), 2);
-    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Selected_Row(), 0);
     EXPECT_EQ(Form->Current_Item, 0);
     EXPECT_EQ(Form->Element_Name_Edit->text(), "First");
     EXPECT_TRUE(Dialogs.Messages.empty());

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 class Main_Form_Editing_Test : public Main_Form_Test {
@@ -309,11 +311,14 @@ TEST_F(Main_Form_Editing_Test, DesignThicknessStepRecomputesAtOnce)
     EXPECT_EQ(Form->Max_Depth_Edit->text(), "13");
 }
 
-TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentAfterARebuild)
+TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentWhenItsRowIsNotSelected)
 {
     Depth_Element *element = Add("L", {10, 14}, 10, 2, -3);
     Form->Refresh_Element_List();
     Form->Create_Component_Act->trigger();
+    ASSERT_EQ(Selected_Row(), 0);
+    const QModelIndex row = List()->model()->index(0, 1);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier, List()->visualRect(row).center());
     ASSERT_EQ(Selected_Row(), -1);
 
     Form->Positive_Limit_Edit->setFocus();
@@ -321,6 +326,7 @@ TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentAfterARebuild)
     QTest::keyClicks(Form->Positive_Limit_Edit, "4");
     EXPECT_EQ(element->Positive_Limit, 4);
     EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Selected_Row(), 0); // the changed component's row is shown as the selected one again
     Form->Negative_Limit_Edit->setFocus();
     QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Down);
     EXPECT_EQ(element->Negative_Limit, -4);
@@ -354,6 +360,44 @@ TEST_F(Main_Form_Editing_Test, LimitsInTheWrongOrderAreMarkedInThePanel)
     EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "0");
     Click_Row(0);
     EXPECT_FALSE(marked(Form->Positive_Limit_Edit));
+}
+
+// Whatever rebuilt the list, the row of the component on show is the selected one; without a
+// component there is nothing to edit.
+TEST_F(Main_Form_Editing_Test, TheShownComponentsRowIsSelectedAndNothingIsEditableWithoutOne)
+{
+    const auto editable = [&] {
+        std::vector<bool> enabled;
+        for (QWidget *edit : std::initializer_list<QWidget *>{Form->Element_Name_Edit, Form->Date_Edit,
+                                                              Form->Design_Depth_Edit, Form->Positive_Limit_Edit,
+                                                              Form->Negative_Limit_Edit, Grid()})
+            enabled.push_back(edit->isEnabled());
+        return enabled;
+    };
+    const std::vector<bool> none(6, false), all(6, true);
+    EXPECT_EQ(editable(), none);
+    Form->Create_Component_Act->trigger();
+    EXPECT_EQ(editable(), all);
+    Add("B", {1, 2});
+    Add("C", {3});
+    Form->Refresh_Element_List();
+    Click_Row(2);
+    const std::vector<std::pair<const char *, std::function<void()>>> rebuilds = {
+        {"new component", [&] { Form->Create_Component_Act->trigger(); }},
+        {"recompute", [&] { Form->Recompute_Act->trigger(); }},
+        {"add data", [&] { Form->Add_Data_Act->trigger(); }},
+        {"typed reading", [&] { Type_In_Cell(1, 1, "5"); }},
+        {"refresh", [&] { Form->Refresh_Element_List(); }},
+    };
+    for (const auto &[name, rebuild] : rebuilds) {
+        rebuild();
+        EXPECT_EQ(Selected_Row(), 2) << name;
+        EXPECT_EQ(Form->Element_Name_Edit->text(), "C") << name;
+        EXPECT_EQ(editable(), all) << name;
+    }
+    Form->New_Act->trigger();
+    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(editable(), none);
 }
 
 TEST_F(Main_Form_Editing_Test, NameAndDateEditsStoreIntoTheComponentAndItsRow)
