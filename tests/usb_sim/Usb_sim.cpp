@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The handle type usb.h leaves opaque.
@@ -41,6 +43,10 @@ struct Sim_Device {
     Bytes Count_Reply;
 
     bool Plugged = true;
+    std::string Driver; // the kernel driver bound to the interface, empty for none
+    bool Driver_Refuses_Configuration = true;
+    bool Fail_Detach = false;
+    unsigned Detaches = 0;
     bool Fail_Open = false;
     bool Fail_Set_Configuration = false;
     bool Fail_Claim = false;
@@ -82,12 +88,51 @@ struct State {
     std::vector<Transfer> Log;
     std::vector<std::string> Violations;
     char Error_Text[256] = "";
+    std::chrono::milliseconds Delay{0};
+    bool Holding = false;
+    unsigned Held = 0;   // transfers waiting in the hold
+    unsigned Passes = 0; // transfers still let through the hold
 };
 
 State &The()
 {
     static State state;
     return state;
+}
+
+using Lock = std::unique_lock<std::recursive_mutex>;
+
+// One lock for the whole simulation; recursive because calls of this library make others.
+std::recursive_mutex &Mutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// Tells waiting transfers and watchers that the pacing changed.
+std::condition_variable_any &Pacing_Changed()
+{
+    static std::condition_variable_any changed;
+    return changed;
+}
+
+// Makes a bulk transfer wait as scripted; `lock` is given up while it waits.
+void Pace(Lock &lock)
+{
+    State &state = The();
+    if (state.Delay.count() > 0) {
+        const auto until = std::chrono::steady_clock::now() + state.Delay;
+        Pacing_Changed().wait_until(lock, until, [] { return false; });
+    }
+    if (!state.Holding)
+        return;
+    ++state.Held;
+    Pacing_Changed().notify_all();
+    Pacing_Changed().wait(lock, [&state] { return !state.Holding || state.Passes > 0; });
+    if (state.Holding)
+        --state.Passes;
+    --state.Held;
+    Pacing_Changed().notify_all();
 }
 
 // Handles of earlier runs stay allocated so that a stale pointer is never mistaken for a new one.
@@ -234,7 +279,7 @@ Sim_Device *Device_Of(usb_dev_handle *handle, const char *call, bool needs_claim
 }
 
 // The common part of selecting a configuration and claiming an interface.
-int Select(const Sim_Device *device, const char *what, int value, int described, bool fail, const char *failure)
+int Select(const Sim_Device *device, const char *what, int value, int described, bool busy, const char *failure)
 {
     const std::string text = failure + std::to_string(value);
     if (!device)
@@ -243,7 +288,7 @@ int Select(const Sim_Device *device, const char *what, int value, int described,
         return Fail_With(ENODEV, text.c_str());
     if (value != described)
         Violation(std::string("selection of ") + what + " " + std::to_string(value) + ", which the descriptors do not name");
-    if (fail)
+    if (busy)
         return Fail_With(EBUSY, text.c_str());
     return 0;
 }
@@ -368,6 +413,7 @@ void Unplug_If_Due(Sim_Device &device)
 
 void Reset()
 {
+    const Lock lock(Mutex());
     State &state = The();
     for (auto &handle : state.Handles)
         Retired_Handles().push_back(std::move(handle));
@@ -375,10 +421,70 @@ void Reset()
     state = State();
     state.Initialised = initialised;
     usb_busses = nullptr;
+    Pacing_Changed().notify_all();
+}
+
+void Bind_Driver(const std::string &driver, int device, bool refuses_configuration)
+{
+    const Lock lock(Mutex());
+    Get(device).Driver = driver;
+    Get(device).Driver_Refuses_Configuration = refuses_configuration;
+}
+
+void Fail_Detach(int device)
+{
+    const Lock lock(Mutex());
+    Get(device).Fail_Detach = true;
+}
+
+unsigned Detach_Count(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Detaches;
+}
+
+std::string Bound_Driver(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Driver;
+}
+
+void Set_Transfer_Delay(std::chrono::milliseconds delay)
+{
+    const Lock lock(Mutex());
+    The().Delay = delay;
+}
+
+void Hold_Transfers()
+{
+    const Lock lock(Mutex());
+    The().Holding = true;
+}
+
+void Release_Transfers()
+{
+    const Lock lock(Mutex());
+    The().Holding = false;
+    The().Passes = 0;
+    Pacing_Changed().notify_all();
+}
+
+void Let_Transfers_Pass(unsigned count)
+{
+    const Lock lock(Mutex());
+    The().Passes += count;
+    Pacing_Changed().notify_all();
+}
+
+bool Wait_For_Held_Transfer(std::chrono::milliseconds limit)
+{
+    Lock lock(Mutex());
+    return Pacing_Changed().wait_for(lock, limit, [] { return The().Held > The().Passes; });
 }
 
 int Add_Device(const Device_Spec &spec)
 {
+    const Lock lock(Mutex());
     auto &devices = The().Devices;
     auto device = std::make_unique<Sim_Device>();
     device->Spec = spec;
@@ -389,6 +495,7 @@ int Add_Device(const Device_Spec &spec)
 
 int Add_Instrument(unsigned records)
 {
+    const Lock lock(Mutex());
     const int device = Add_Device();
     for (unsigned i = 0; i < records; ++i)
         Add_Record(Sample_Record(i), device);
@@ -397,6 +504,7 @@ int Add_Instrument(unsigned records)
 
 void Add_Record(const Bytes &record, int device)
 {
+    const Lock lock(Mutex());
     Get(device).Records.push_back(record);
 }
 
@@ -424,6 +532,7 @@ Bytes Sample_Record(unsigned index)
 
 void Set_Count_Reply(const Bytes &reply, int device)
 {
+    const Lock lock(Mutex());
     Sim_Device &sim = Get(device);
     sim.Count_Overridden = true;
     sim.Count_Reply = reply;
@@ -431,57 +540,121 @@ void Set_Count_Reply(const Bytes &reply, int device)
 
 void Set_Count(uint16_t count, int device)
 {
+    const Lock lock(Mutex());
     Set_Count_Reply({static_cast<unsigned char>(count & 0xFF), static_cast<unsigned char>(count >> 8)}, device);
 }
 
-void Fail_Find_Busses() { The().Fail_Find_Busses = true; }
-void Fail_Find_Devices() { The().Fail_Find_Devices = true; }
-void Fail_Open(int device) { Get(device).Fail_Open = true; }
-void Fail_Set_Configuration(int device) { Get(device).Fail_Set_Configuration = true; }
-void Fail_Claim_Interface(int device) { Get(device).Fail_Claim = true; }
+void Fail_Find_Busses()
+{
+    const Lock lock(Mutex());
+    The().Fail_Find_Busses = true;
+}
+void Fail_Find_Devices()
+{
+    const Lock lock(Mutex());
+    The().Fail_Find_Devices = true;
+}
+void Fail_Open(int device)
+{
+    const Lock lock(Mutex());
+    Get(device).Fail_Open = true;
+}
+void Fail_Set_Configuration(int device)
+{
+    const Lock lock(Mutex());
+    Get(device).Fail_Set_Configuration = true;
+}
+void Fail_Claim_Interface(int device)
+{
+    const Lock lock(Mutex());
+    Get(device).Fail_Claim = true;
+}
 
 void Fail_Write(unsigned write_number, Fault fault, int device)
 {
+    const Lock lock(Mutex());
     Get(device).Write_Faults[write_number] = fault;
 }
 
 void Fail_Record_Request(unsigned record, Fault fault, int device)
 {
+    const Lock lock(Mutex());
     Fail_Write(record + 1, fault, device);
 }
 
 void Fail_Read(unsigned read_number, Fault fault, int device)
 {
+    const Lock lock(Mutex());
     Get(device).Read_Faults[read_number] = fault;
 }
 
 void Make_Record_Unreadable(unsigned record, Fault fault, int device)
 {
+    const Lock lock(Mutex());
     Get(device).Unreadable_Records[record] = fault;
 }
 
 void Unplug_After_Reads(unsigned reads, int device)
 {
+    const Lock lock(Mutex());
     Get(device).Unplug_Read = reads;
 }
 
 void Unplug_After_Record(unsigned records, int device)
 {
+    const Lock lock(Mutex());
     Get(device).Unplug_Record = records;
 }
 
-void Set_Recording(bool on) { The().Recording = on; }
-const std::vector<Transfer> &Transfers() { return The().Log; }
-std::vector<Bytes> Requests(int device) { return Get(device).Requests; }
-unsigned Read_Count(int device) { return Get(device).Reads; }
-unsigned Open_Count(int device) { return Get(device).Opens; }
-unsigned Close_Count(int device) { return Get(device).Closes; }
-int Configuration_Set(int device) { return Get(device).Configuration; }
-int Interface_Claimed(int device) { return Get(device).Claimed_Interface; }
-const std::vector<std::string> &Violations() { return The().Violations; }
+void Set_Recording(bool on)
+{
+    const Lock lock(Mutex());
+    The().Recording = on;
+}
+const std::vector<Transfer> &Transfers()
+{
+    const Lock lock(Mutex());
+    return The().Log;
+}
+std::vector<Bytes> Requests(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Requests;
+}
+unsigned Read_Count(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Reads;
+}
+unsigned Open_Count(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Opens;
+}
+unsigned Close_Count(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Closes;
+}
+int Configuration_Set(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Configuration;
+}
+int Interface_Claimed(int device)
+{
+    const Lock lock(Mutex());
+    return Get(device).Claimed_Interface;
+}
+const std::vector<std::string> &Violations()
+{
+    const Lock lock(Mutex());
+    return The().Violations;
+}
 
 unsigned Open_Handles()
 {
+    const Lock lock(Mutex());
     const auto &handles = The().Handles;
     return static_cast<unsigned>(std::count_if(handles.begin(), handles.end(), [](const auto &h) { return h->Open; }));
 }
@@ -494,11 +667,13 @@ extern "C" {
 
 void usb_init(void)
 {
+    const Lock lock(Mutex());
     The().Initialised = true;
 }
 
 int usb_find_busses(void)
 {
+    const Lock lock(Mutex());
     if (!Check_Initialised("usb_find_busses"))
         return Fail_With(EINVAL, "usb_find_busses");
     if (The().Fail_Find_Busses)
@@ -512,6 +687,7 @@ int usb_find_busses(void)
 
 int usb_find_devices(void)
 {
+    const Lock lock(Mutex());
     if (!Check_Initialised("usb_find_devices"))
         return Fail_With(EINVAL, "usb_find_devices");
     if (The().Fail_Find_Devices)
@@ -523,12 +699,14 @@ int usb_find_devices(void)
 
 struct usb_bus *usb_get_busses(void)
 {
+    const Lock lock(Mutex());
     Check_Initialised("usb_get_busses");
     return usb_busses;
 }
 
 usb_dev_handle *usb_open(struct usb_device *dev)
 {
+    const Lock lock(Mutex());
     Check_Initialised("usb_open");
     auto &devices = The().Devices;
     const auto found = std::find_if(devices.begin(), devices.end(), [&](const auto &d) { return &d->Usb == dev; });
@@ -554,9 +732,12 @@ usb_dev_handle *usb_open(struct usb_device *dev)
 
 int usb_set_configuration(usb_dev_handle *dev, int configuration)
 {
+    const Lock lock(Mutex());
     Sim_Device *device = Device_Of(dev, "usb_set_configuration", false);
     const int result = Select(device, "configuration", configuration, device ? device->Spec.Configuration_Value : -1,
-                              device && device->Fail_Set_Configuration, "could not set config ");
+                              device && (device->Fail_Set_Configuration ||
+                                         (!device->Driver.empty() && device->Driver_Refuses_Configuration)),
+                              "could not set config ");
     if (result == 0)
         device->Configuration = configuration;
     return result;
@@ -564,9 +745,10 @@ int usb_set_configuration(usb_dev_handle *dev, int configuration)
 
 int usb_claim_interface(usb_dev_handle *dev, int interface)
 {
+    const Lock lock(Mutex());
     Sim_Device *device = Device_Of(dev, "usb_claim_interface", false);
     const int result = Select(device, "interface", interface, device ? device->Spec.Interface_Number : -1,
-                              device && device->Fail_Claim, "could not claim interface ");
+                              device && (device->Fail_Claim || !device->Driver.empty()), "could not claim interface ");
     if (result == 0) {
         device->Claimed_Interface = interface;
         dev->Claimed = true;
@@ -576,6 +758,8 @@ int usb_claim_interface(usb_dev_handle *dev, int interface)
 
 int usb_bulk_write(usb_dev_handle *dev, int ep, const char *bytes, int size, int timeout)
 {
+    Lock lock(Mutex());
+    Pace(lock);
     Check_Transfer("usb_bulk_write", ep, Expected_Write_Endpoint, size, timeout);
     Sim_Device *device = Device_Of(dev, "usb_bulk_write", true);
     Bytes data;
@@ -588,6 +772,8 @@ int usb_bulk_write(usb_dev_handle *dev, int ep, const char *bytes, int size, int
 
 int usb_bulk_read(usb_dev_handle *dev, int ep, char *bytes, int size, int timeout)
 {
+    Lock lock(Mutex());
+    Pace(lock);
     Check_Transfer("usb_bulk_read", ep, Expected_Read_Endpoint, size, timeout);
     Sim_Device *device = Device_Of(dev, "usb_bulk_read", true);
     Bytes delivered;
@@ -600,6 +786,7 @@ int usb_bulk_read(usb_dev_handle *dev, int ep, char *bytes, int size, int timeou
 
 int usb_close(usb_dev_handle *dev)
 {
+    const Lock lock(Mutex());
     Sim_Device *device = Device_Of(dev, "usb_close", false);
     if (!device)
         return Fail_With(EINVAL, "usb_close");
@@ -608,8 +795,45 @@ int usb_close(usb_dev_handle *dev)
     return 0;
 }
 
+int usb_get_driver_np(usb_dev_handle *dev, int interface, char *name, unsigned int namelen)
+{
+    const Lock lock(Mutex());
+    Sim_Device *device = Device_Of(dev, "usb_get_driver_np", false);
+    if (!device)
+        return Fail_With(EINVAL, "could not get bound driver");
+    if (interface != device->Spec.Interface_Number)
+        Violation("usb_get_driver_np of interface " + std::to_string(interface) + ", which the descriptors do not name");
+    if (device->Driver.empty())
+        return Fail_With(ENODATA, "could not get bound driver");
+    if (name && namelen > 0) {
+        std::strncpy(name, device->Driver.c_str(), namelen - 1);
+        name[namelen - 1] = '\0';
+    }
+    return 0;
+}
+
+int usb_detach_kernel_driver_np(usb_dev_handle *dev, int interface)
+{
+    const Lock lock(Mutex());
+    Sim_Device *device = Device_Of(dev, "usb_detach_kernel_driver_np", false);
+    const std::string what = "could not detach kernel driver from interface " + std::to_string(interface);
+    if (!device)
+        return Fail_With(EINVAL, what.c_str());
+    if (interface != device->Spec.Interface_Number)
+        Violation("usb_detach_kernel_driver_np of interface " + std::to_string(interface) +
+                  ", which the descriptors do not name");
+    if (device->Driver.empty())
+        return Fail_With(ENODATA, what.c_str());
+    if (device->Fail_Detach)
+        return Fail_With(EPERM, what.c_str());
+    device->Driver.clear();
+    ++device->Detaches;
+    return 0;
+}
+
 char *usb_strerror(void)
 {
+    const Lock lock(Mutex());
     return The().Error_Text;
 }
 

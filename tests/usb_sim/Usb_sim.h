@@ -4,7 +4,8 @@
 //
 // This library implements the libusb 0.1 calls the program makes (usb_init, usb_find_busses,
 // usb_find_devices, usb_get_busses, usb_open, usb_set_configuration, usb_claim_interface,
-// usb_bulk_write, usb_bulk_read, usb_close, usb_strerror) and is linked in place of the real
+// usb_bulk_write, usb_bulk_read, usb_close, usb_strerror, usb_get_driver_np,
+// usb_detach_kernel_driver_np) and is linked in place of the real
 // libusb. The bus holds real usb_bus / usb_device descriptor structures from usb.h; a device
 // becomes visible at the host's next usb_find_busses + usb_find_devices.
 //
@@ -23,8 +24,13 @@
 // Record and request ordinals are 1-based ("the fifth record" is 5); device ids are those
 // Add_Device returned (0 for the first device, which every `device` argument defaults to);
 // an id that names no device ends the test program with a message.
-// Everything runs on the calling thread; nothing is locked.
+//
+// Every call, the libusb ones and these, takes one lock, so a download may run on a worker
+// thread while the test thread scripts and watches. A transfer that is made to wait (a delay,
+// or a hold) waits without that lock. Transfers() and Violations() hand out references: read
+// them once the host's threads are done.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,6 +81,29 @@ Bytes Sample_Record(unsigned index);
 // Replaces the count reply (default: the number of stored records, 2 bytes little-endian).
 void Set_Count_Reply(const Bytes &reply, int device = 0);
 void Set_Count(uint16_t count, int device = 0);
+
+// A kernel driver bound to the device's interface (such as "cdc_acm"; "usbfs" stands for
+// another program's claim). While one is bound, usb_set_configuration and usb_claim_interface
+// fail with -EBUSY; usb_get_driver_np names it and usb_detach_kernel_driver_np unbinds it.
+// With `refuses_configuration` false only the claim is refused (a driver bound in between).
+void Bind_Driver(const std::string &driver, int device = 0, bool refuses_configuration = true);
+// usb_detach_kernel_driver_np fails with -EPERM and the driver stays bound.
+void Fail_Detach(int device = 0);
+unsigned Detach_Count(int device = 0);      // successful detaches
+std::string Bound_Driver(int device = 0);    // empty when none
+
+// Pacing of the bulk transfers, for a host that runs them on another thread.
+// Each transfer takes `delay` of real time before it happens (0: none).
+void Set_Transfer_Delay(std::chrono::milliseconds delay);
+// From now on each transfer waits, once it has begun and before it happens, until released.
+void Hold_Transfers();
+// Ends the hold: the waiting transfers and all later ones go on.
+void Release_Transfers();
+// Keeps the hold but lets the next `count` transfers through.
+void Let_Transfers_Pass(unsigned count);
+// Waits at most `limit` until a transfer waits in the hold and none of those let through is
+// still to come; true when that is so.
+bool Wait_For_Held_Transfer(std::chrono::milliseconds limit);
 
 // Scripted faults.
 void Fail_Find_Busses();                      // usb_find_busses returns a negative result

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +136,56 @@ TEST_F(Simulator, ReportsMisusedHandles)
                                 "usb_close on a closed handle",
                             }));
     EXPECT_EQ(Usb_Sim::Open_Handles(), 0u);
+}
+
+// A host on another thread: a held transfer waits without the simulator's lock, so the
+// test thread goes on scripting and reading while it waits, and the transfer happens only
+// once released.
+TEST_F(Simulator, AHeldTransferWaitsWithoutBlockingOtherCalls)
+{
+    usb_dev_handle *handle = Open_Claimed();
+    Usb_Sim::Hold_Transfers();
+    int written = 0;
+    std::thread host([&] { written = usb_bulk_write(handle, 0x03, Count_Request, 4, 5000); });
+    ASSERT_TRUE(Usb_Sim::Wait_For_Held_Transfer(std::chrono::seconds(10)));
+    EXPECT_TRUE(Usb_Sim::Requests().empty());
+    Usb_Sim::Add_Record(Usb_Sim::Sample_Record(1));
+    Usb_Sim::Release_Transfers();
+    host.join();
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(Usb_Sim::Requests().size(), 1u);
+    char reply[2] = {};
+    EXPECT_EQ(usb_bulk_read(handle, 0x81, reply, 2, 5000), 2);
+    EXPECT_EQ(reply[0], 2); // both records counted
+    usb_close(handle);
+    EXPECT_TRUE(Violations().empty());
+}
+
+TEST_F(Simulator, ADelayedTransferTakesAtLeastItsDelay)
+{
+    usb_dev_handle *handle = Open_Claimed();
+    Usb_Sim::Set_Transfer_Delay(std::chrono::milliseconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(usb_bulk_write(handle, 0x03, Count_Request, 4, 5000), 4);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    usb_close(handle);
+}
+
+TEST_F(Simulator, CallsFromTwoThreadsAtOnceLoseNothing)
+{
+    usb_dev_handle *handle = Open_Claimed();
+    constexpr int Requests_Each = 2000;
+    const auto send = [&] {
+        for (int i = 0; i < Requests_Each; ++i)
+            usb_bulk_write(handle, 0x03, Count_Request, 4, 5000);
+    };
+    std::thread other(send);
+    send();
+    other.join();
+    EXPECT_EQ(Usb_Sim::Requests().size(), 2u * Requests_Each);
+    EXPECT_EQ(Usb_Sim::Transfers().size(), 2u * Requests_Each);
+    usb_close(handle);
+    EXPECT_TRUE(Violations().empty());
 }
 
 } // namespace
