@@ -5,21 +5,21 @@
 
 namespace {
 
-// Closes the channel on every way out of the download.
-class Channel_Guard {
+// Closes the link on every way out of the download.
+class Link_Guard {
 public:
-    explicit Channel_Guard(Usb_Device &device) : Device(device) {}
-    ~Channel_Guard() { Device.Close_Device(); }
-    Channel_Guard(const Channel_Guard &) = delete;
-    Channel_Guard &operator=(const Channel_Guard &) = delete;
+    explicit Link_Guard(Instrument_Link &link) : Link(link) {}
+    ~Link_Guard() { Link.Close_Device(); }
+    Link_Guard(const Link_Guard &) = delete;
+    Link_Guard &operator=(const Link_Guard &) = delete;
 
 private:
-    Usb_Device &Device;
+    Instrument_Link &Link;
 };
 
-bool Send_Command(Usb_Device &device, const std::array<unsigned char, 4> &command)
+bool Send_Command(Instrument_Link &link, const std::array<unsigned char, 4> &command)
 {
-    return device.Send(command.data(), static_cast<int>(command.size()));
+    return link.Send(command.data(), static_cast<int>(command.size()));
 }
 
 Download_Outcome Ended(Download_Outcome outcome, Download_Status status)
@@ -28,9 +28,9 @@ Download_Outcome Ended(Download_Outcome outcome, Download_Status status)
     return outcome;
 }
 
-Download_Outcome Failed(Download_Outcome outcome, Download_Status status, const Usb_Device &device)
+Download_Outcome Failed(Download_Outcome outcome, Download_Status status, const Instrument_Link &link)
 {
-    outcome.Last_Message = device.Last_Message();
+    outcome.Last_Message = link.Last_Message();
     return Ended(std::move(outcome), status);
 }
 
@@ -43,34 +43,43 @@ std::string Format(const char *format, unsigned a, unsigned b)
 
 } // namespace
 
-Download_Outcome Download_Records(Usb_Device &device, Depth_Project &project, const Download_Progress &progress)
+Download_Outcome Download_Records(Instrument_Link &link, Download_Batch &batch, const Download_Progress &progress)
 {
     Download_Outcome outcome;
-    if (!device.Open_Device())
-        return Failed(outcome, Download_Status::Open_Failed, device);
-    Channel_Guard guard(device);
+    if (!link.Open_Device())
+        return Failed(outcome, Download_Status::Open_Failed, link);
+    Link_Guard guard(link);
+    const auto stopped = [&link] { return link.Stop_Requested(); };
 
     unsigned char count[Count_Reply_Size] = {};
-    if (!Send_Command(device, Count_Request) || !device.Receive_Block(count, Count_Reply_Size, Retry_Limit))
-        return Failed(outcome, Download_Status::Count_Failed, device);
+    const bool counted = !stopped() && Send_Command(link, Count_Request) && !stopped() &&
+                         link.Receive_Block(count, Count_Reply_Size, Retry_Limit);
+    if (stopped())
+        return Ended(outcome, Download_Status::Cancelled);
+    if (!counted)
+        return Failed(outcome, Download_Status::Count_Failed, link);
     outcome.Records_Announced = static_cast<unsigned>(count[0] | count[1] << 8);
 
-    const auto go_on = [&](unsigned done) { return !progress || progress(done, outcome.Records_Announced); };
-    if (!go_on(0))
-        return Ended(outcome, Download_Status::Cancelled);
-
+    const auto tell = [&](unsigned done) {
+        if (progress)
+            progress(done, outcome.Records_Announced);
+    };
+    tell(0);
     Instrument_Record record{};
     for (unsigned number = 0; number < outcome.Records_Announced; ++number) {
-        if (!Send_Command(device, Record_Request)) {
-            ++outcome.Records_Skipped; // the instrument may still answer the next request
-        } else if (device.Receive_Block(record.data(), Instrument_Record_Size, Retry_Limit)) {
-            *project.Add_Element() = Decode_Record(record);
+        const bool sent = !stopped() && Send_Command(link, Record_Request);
+        const bool read = sent && !stopped() && link.Receive_Block(record.data(), Instrument_Record_Size, Retry_Limit);
+        if (read) {
+            batch.push_back(std::make_unique<Depth_Element>(Decode_Record(record)));
             ++outcome.Records_Added;
-        } else {
-            return Failed(outcome, Download_Status::Record_Failed, device);
         }
-        if (!go_on(number + 1))
+        if (stopped())
             return Ended(outcome, Download_Status::Cancelled);
+        if (!sent)
+            ++outcome.Records_Skipped; // the instrument may still answer the next request
+        else if (!read)
+            return Failed(outcome, Download_Status::Record_Failed, link);
+        tell(number + 1);
     }
     return outcome;
 }

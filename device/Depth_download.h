@@ -1,13 +1,15 @@
 #pragma once
 
-#include "Depth_project.h"
+#include "Depth_element.h"
+#include "Instrument_link.h"
 #include "Instrument_record.h"
-#include "Usb_device.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The instrument's USB identity.
 constexpr uint16_t Instrument_Vendor_Id = 0x0483;
@@ -29,19 +31,24 @@ enum class Download_Status { Success, Open_Failed, Count_Failed, Record_Failed, 
 struct Download_Outcome {
     Download_Status Status = Download_Status::Success;
     unsigned Records_Announced = 0; // the instrument's count
-    unsigned Records_Added = 0;     // components appended to the project
+    unsigned Records_Added = 0;     // components appended to the batch
     unsigned Records_Skipped = 0;   // record requests that could not be sent
     std::string Last_Message;       // the channel's last message when it failed
 };
 
-// Called before the first record and after each record: (records done, records announced).
-// Returning false stops the download: the channel is closed, the components read so far stay.
-using Download_Progress = std::function<bool(unsigned done, unsigned announced)>;
+// The components one download read, in the instrument's order.
+using Download_Batch = std::vector<std::unique_ptr<Depth_Element>>;
 
-// Opens the channel, asks for the record count, fetches every record and appends one component
-// per record to the project, in the instrument's order. The channel is closed on every path;
-// the components appended before a failure or a stop stay in the project.
-Download_Outcome Download_Records(Usb_Device &device, Depth_Project &project, const Download_Progress &progress = {});
+// Called on the downloading thread before the first record and after each record:
+// (records done, records announced).
+using Download_Progress = std::function<void(unsigned done, unsigned announced)>;
+
+// Opens the link, asks for the record count, fetches every record and appends one component
+// per record to the batch, in the instrument's order. The link is closed on every path; the
+// components read before a failure or a stop stay in the batch. A stop asked for on the link
+// ends the download after the transfer in flight (status Cancelled); a record that arrived
+// whole with that transfer is kept.
+Download_Outcome Download_Records(Instrument_Link &link, Download_Batch &batch, const Download_Progress &progress = {});
 
 // The text that tells the user the outcome, UTF-8.
 std::string Download_Message(const Download_Outcome &outcome);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -56,6 +57,7 @@ void Usb_Device::Set_Message(const char *format, ...)
 bool Usb_Device::Open_Device()
 {
     Close_Device(); // a second open would otherwise leak the handle and keep the interface claimed
+    Holder_Note.clear();
     if (usb_find_busses() < 0) {
         Message = "find usb busses failure!";
         return false;
@@ -69,20 +71,76 @@ bool Usb_Device::Open_Device()
         Message = "get usb device failure!";
         return false;
     }
-    if (const int result = usb_set_configuration(Handle, Configuration_Number); result < 0) {
-        Set_Message("error setting config #%d: %s\n", Configuration_Number, Library_Error(result));
-        Close_Device();
-        return false;
+    std::string error;
+    if (!Step_With_Interface_Freed(usb_set_configuration, Configuration_Number, error)) {
+        Set_Message("error setting config #%d: %s\n", Configuration_Number, error.c_str());
+        return Fail_Open();
     }
     Set_Message("success: set configuration #%d\n", Configuration_Number);
-    if (const int result = usb_claim_interface(Handle, Interface_Number); result < 0) {
-        Set_Message("error claiming interface #%d:\n%s\n", Interface_Number, Library_Error(result));
-        Close_Device();
-        return false;
+    if (!Step_With_Interface_Freed(usb_claim_interface, Interface_Number, error)) {
+        Set_Message("error claiming interface #%d:\n%s\n", Interface_Number, error.c_str());
+        return Fail_Open();
     }
     Set_Message("success: claim_interface #%d\n", Interface_Number);
     Open = true;
     return true;
+}
+
+bool Usb_Device::Fail_Open()
+{
+    if (!Holder_Note.empty())
+        Message += Holder_Note + "\n";
+    Close_Device();
+    return false;
+}
+
+// 0483:5740 is also the usual identity of a virtual serial port, so the kernel's serial driver
+// (cdc_acm) may hold the interface; the kernel then refuses both the configuration and the
+// claim with EBUSY while it is bound. That driver is detached and the step tried once more.
+// A claim by another program (the driver "usbfs") is left alone. On failure `error` is the
+// library's text of the step's own failure.
+bool Usb_Device::Step_With_Interface_Freed(int (*step)(usb_dev_handle *, int), int value, std::string &error)
+{
+    int result = step(Handle, value);
+    if (result >= 0)
+        return true;
+    error = Library_Error(result);
+    if (result == -EBUSY && Detach_Holder()) {
+        result = step(Handle, value);
+        if (result >= 0)
+            return true;
+        error = Library_Error(result);
+    }
+    return false;
+}
+
+// True when a kernel driver held the interface and was detached; the note names the holder.
+bool Usb_Device::Detach_Holder()
+{
+#if defined(LIBUSB_HAS_GET_DRIVER_NP) && defined(LIBUSB_HAS_DETACH_KERNEL_DRIVER_NP)
+    char driver[64] = "";
+    if (usb_get_driver_np(Handle, Interface_Number, driver, sizeof driver) < 0)
+        return false; // no driver is bound: something else makes the device busy
+    driver[sizeof driver - 1] = '\0';
+    const std::string interface = "interface #" + std::to_string(Interface_Number);
+    if (std::strcmp(driver, "usbfs") == 0) {
+        Holder_Note = interface + " is claimed by another program (usbfs)";
+        return false;
+    }
+    if (!Detach_Kernel_Driver) {
+        Holder_Note = interface + " is held by the kernel driver " + driver;
+        return false;
+    }
+    if (const int detached = usb_detach_kernel_driver_np(Handle, Interface_Number); detached < 0) {
+        Holder_Note = interface + " is held by the kernel driver " + driver + ", which could not be detached: " +
+                      Library_Error(detached);
+        return false;
+    }
+    Holder_Note = interface + " was held by the kernel driver " + driver + ", which was detached";
+    return true;
+#else
+    return false;
+#endif
 }
 
 // The first matching device in bus and device order is the only one considered. A match
@@ -168,6 +226,10 @@ bool Usb_Device::Receive_Block(unsigned char *buffer, int length, int retry_limi
 {
     int failures = 0;
     while (length > 0) {
+        if (Stop_Requested()) {
+            Message = "error reading:\nstopped\n";
+            return false;
+        }
         const int piece = length < Max_Transfer_Size ? length : Max_Transfer_Size;
         int received = 0;
         bool whole = Receive(buffer, piece, &received);

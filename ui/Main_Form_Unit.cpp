@@ -1,6 +1,7 @@
 #include "Main_Form_Unit.h"
 
 #include "Depth_config.h"
+#include "Download_Worker.h"
 #include "Element_List_Model.h"
 #include "Main_Form_Dialogs.h"
 #include "Main_Form_Look.h"
@@ -72,6 +73,7 @@ TMain_Form::TMain_Form(QWidget *parent)
       File_Filter(QStringLiteral("工程文件(*.prj);;所有文件(*.*)")),
       Report(Project),
       Device(Instrument_Vendor_Id, Instrument_Product_Id),
+      Downloader(std::make_unique<Download_Worker>(Device)),
       Own_Dialogs(std::make_unique<Qt_Main_Form_Dialogs>()),
       Dialogs(Own_Dialogs.get())
 {
@@ -372,6 +374,7 @@ void TMain_Form::Connect_Handlers()
     connect(About_Act, &QAction::triggered, this, &TMain_Form::About_ActExecute);
     connect(Project_Info_Act, &QAction::triggered, this, &TMain_Form::Project_Info_ActExecute);
     connect(Import_Data_Act, &QAction::triggered, this, &TMain_Form::Import_Data_ActExecute);
+    connect(Downloader.get(), &Download_Worker::Finished, this, &TMain_Form::Download_Finished);
     connect(Print_Act, &QAction::triggered, this, &TMain_Form::Print_ActExecute);
     connect(Print_Preview_Act, &QAction::triggered, this, &TMain_Form::Print_Preview_ActExecute);
     connect(Export_Pdf_Act, &QAction::triggered, this, &TMain_Form::Export_Pdf_ActExecute);

@@ -8,6 +8,7 @@
 #include "Plot2d.h"
 #include "S_axe2d.h"
 #include "S_coordinate_system.h"
+#include "Usb_device.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class Download_Progress_Dialog;
+class Download_Worker;
 class Element_List_Model;
 class Main_Form_Dialogs;
 class QAction;
@@ -54,6 +57,12 @@ public:
     // its components are appended. False (after the failure message) when it could not be read.
     bool Open_Project_File(const QString &path);
 
+    // Appends the components a download read to the project, in one step, and rebuilds the
+    // list once.
+    void Append_Downloaded(Download_Batch batch);
+    // From 导入数据 until the download's end has been shown.
+    bool Download_Running() const;
+
     void Refresh_Element_List();
     // Fills the panel and the grid from element, or from a new component's values for none.
     void Show_Element(const Depth_Element *element);
@@ -90,6 +99,8 @@ public:
     // The report with its template and feeding counters (Report_Point_Index, Report_Element_Index).
     Depth_Report Report;
     Usb_Device Device;
+    // Runs the downloads from Device; declared after it, so that it (and its thread) ends first.
+    std::unique_ptr<Download_Worker> Downloader;
 
     // Controls.
     QToolBar *sToolBar1 = nullptr;
@@ -141,6 +152,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Construction.
@@ -181,7 +193,9 @@ private:
     void Export_Pdf_ActExecute();
     bool Report_Ready();
     void End_Report_Run();
-    void Show_Download_Outcome(const Download_Outcome &outcome);
+    void Stop_Download();
+    void Download_Finished();
+    bool Download_Allows_Close();
 
     // Editing.
     void Element_Name_EditChange();
@@ -211,6 +225,9 @@ private:
     TAbout_Form *About_Form = nullptr;
     TProject_Info_Frm *Project_Info_Frm = nullptr;
     Element_List_Model *Element_Model = nullptr;
+    Download_Progress_Dialog *Download_Dialog = nullptr;
+    // The user chose to stop the download and close the window: it closes once the download ended.
+    bool Close_After_Download = false;
     // The component whose unreadable date the status bar reports, so it is told only once.
     const Depth_Element *Date_Fault_Reported = nullptr;
 };

@@ -1,4 +1,4 @@
-// The project commands, the project information command and the download from the instrument.
+// The project commands and the project information command.
 #include "Main_Form_Unit.h"
 
 #include "About_Form_Unit.h"
@@ -6,11 +6,9 @@
 #include "Project_Info_Frm_Unit.h"
 #include "S_string_grid.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 namespace {
 
@@ -114,38 +112,4 @@ void TMain_Form::Project_Info_ActExecute()
     if (!Project_Info_Frm)
         Project_Info_Frm = new TProject_Info_Frm(this);
     Project_Info_Frm->Edit_Project(Project);
-}
-
-void TMain_Form::Import_Data_ActExecute()
-{
-    QProgressDialog progress(QStringLiteral("正在连接仪器…"), QStringLiteral("取消"), 0, 0, this);
-    progress.setObjectName(QStringLiteral("Download_Progress"));
-    progress.setWindowTitle(QStringLiteral("导入数据"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.show();
-    QApplication::processEvents();
-    const Download_Outcome outcome =
-        Download_Records(Device, Project, [&progress](unsigned done, unsigned announced) {
-            progress.setMaximum(static_cast<int>(std::max(announced, 1u)));
-            progress.setValue(static_cast<int>(done));
-            progress.setLabelText(QStringLiteral("正在下载记录 %1 / %2 …").arg(done).arg(announced));
-            // Lets the dialog draw itself and its cancel button answer between two records.
-            QApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.close();
-    Show_Download_Outcome(outcome);
-}
-
-void TMain_Form::Show_Download_Outcome(const Download_Outcome &outcome)
-{
-    const QString message = QString::fromStdString(Download_Message(outcome));
-    const bool added = outcome.Status != Download_Status::Open_Failed && outcome.Status != Download_Status::Count_Failed;
-    if (added)
-        Refresh_Element_List();
-    const bool success = outcome.Status == Download_Status::Success;
-    Dialogs->Show_Message(this, success ? QStringLiteral("下载") : Message_Caption(), message);
 }

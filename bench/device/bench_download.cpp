@@ -5,6 +5,7 @@
 // linearly with the records read.
 
 #include "Depth_download.h"
+#include "Usb_device.h"
 #include "Usb_sim.h"
 
 #include <benchmark/benchmark.h>
@@ -64,10 +65,10 @@ void BM_Download(benchmark::State &state)
     long long bytes = 0;
     for (auto _ : state) {
         bus += Bus_Alone(records);
-        auto project = std::make_unique<Depth_Project>();
+        auto batch = std::make_unique<Download_Batch>();
         const long long before = Live_Bytes.load();
         const auto start = Clock::now();
-        const Download_Outcome outcome = Download_Records(device, *project);
+        const Download_Outcome outcome = Download_Records(device, *batch);
         download += Seconds_Since(start);
         bytes = Live_Bytes.load() - before;
         if (outcome.Records_Added != records)

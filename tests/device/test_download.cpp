@@ -1,4 +1,5 @@
 #include "Depth_download.h"
+#include "Usb_device.h"
 #include "Usb_sim.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,15 @@ protected:
 
     Download_Outcome Run(const Download_Progress &progress = {})
     {
-        Outcome = Download_Records(Device, Project, progress);
+        Outcome = Download_Records(Device, Batch, progress);
         return Outcome;
     }
 
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (unsigned i = 0; i < Project.Element_Count(); ++i)
-            names.push_back(Project.Get_Element(static_cast<int>(i))->Name.str());
+        for (const auto &element : Batch)
+            names.push_back(element->Name.str());
         return names;
     }
 
@@ -64,13 +65,12 @@ protected:
     }
 
     Usb_Device Device{Instrument_Vendor_Id, Instrument_Product_Id};
-    Depth_Project Project;
+    Download_Batch Batch;
     Download_Outcome Outcome;
 };
 
-TEST_F(Download, AppendsOneComponentPerRecordAfterThoseAlreadyThere)
+TEST_F(Download, OneComponentPerRecordInTheInstrumentsOrder)
 {
-    Project.Add_Element()->Name = "kept";
     Usb_Sim::Add_Instrument(3);
 
     Run();
@@ -80,9 +80,9 @@ TEST_F(Download, AppendsOneComponentPerRecordAfterThoseAlreadyThere)
     EXPECT_EQ(Outcome.Records_Skipped, 0u);
     EXPECT_EQ(Download_Message(Outcome), Success);
 
-    ASSERT_EQ(Project.Element_Count(), 4u);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"kept", "C001", "C002", "C003"}));
-    const Depth_Element &second = *Project.Get_Element(2);
+    ASSERT_EQ(Batch.size(), 3u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"C001", "C002", "C003"}));
+    const Depth_Element &second = *Batch[1];
     EXPECT_EQ(second.Check_Date.str(), "2013-4-9");
     EXPECT_EQ(second.Points_Num, 5);
     EXPECT_EQ(second.Depths[0], 91);
@@ -111,8 +111,8 @@ TEST_F(Download, CountReplyIsLittleEndian)
     Usb_Sim::Add_Instrument(300); // the reply is 2C 01
     Run();
     EXPECT_EQ(Outcome.Records_Announced, 300u);
-    EXPECT_EQ(Project.Element_Count(), 300u);
-    EXPECT_EQ(Project.Get_Element(299)->Name.str(), "C300");
+    ASSERT_EQ(Batch.size(), 300u);
+    EXPECT_EQ(Batch[299]->Name.str(), "C300");
     EXPECT_EQ(Usb_Sim::Requests().size(), 301u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(Download, ARetriedPieceNeverLeavesStaleBytesInAComponent)
     Run();
     EXPECT_EQ(Outcome.Status, Download_Status::Success);
     EXPECT_EQ(Names(), Sample_Names({0, 1, 2}));
-    EXPECT_EQ(Project.Get_Element(1)->Depths[0], 91);
+    EXPECT_EQ(Batch[1]->Depths[0], 91);
 }
 
 TEST_F(Download, AHugeCountAllocatesOnlyForTheRecordsRead)
@@ -227,8 +227,8 @@ TEST_F(Download, AHugeCountAllocatesOnlyForTheRecordsRead)
     Usb_Sim::Set_Count(65535);
     Run();
     EXPECT_EQ(Outcome.Records_Announced, 65535u);
-    EXPECT_EQ(Project.Element_Count(), 3u);
-    EXPECT_LT(Project.Elements.capacity(), 64u);
+    EXPECT_EQ(Batch.size(), 3u);
+    EXPECT_LT(Batch.capacity(), 64u);
 }
 
 TEST_F(Download, ProgressIsToldBeforeTheFirstAndAfterEachRecord)
@@ -236,17 +236,17 @@ TEST_F(Download, ProgressIsToldBeforeTheFirstAndAfterEachRecord)
     Usb_Sim::Add_Instrument(3);
     Usb_Sim::Fail_Record_Request(2);
     std::vector<std::pair<unsigned, unsigned>> calls;
-    Run([&](unsigned done, unsigned announced) {
-        calls.emplace_back(done, announced);
-        return true;
-    });
+    Run([&](unsigned done, unsigned announced) { calls.emplace_back(done, announced); });
     EXPECT_EQ(calls, (std::vector<std::pair<unsigned, unsigned>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST_F(Download, AStopClosesTheChannelAndKeepsWhatWasRead)
 {
     Usb_Sim::Add_Instrument(5);
-    Run([](unsigned done, unsigned) { return done < 2; });
+    Run([this](unsigned done, unsigned) {
+        if (done == 2)
+            Device.Request_Stop();
+    });
     EXPECT_EQ(Outcome.Status, Download_Status::Cancelled);
     EXPECT_EQ(Names(), Sample_Names({0, 1}));
     EXPECT_EQ(Usb_Sim::Requests().size(), 3u); // no request after the stop
@@ -256,9 +256,9 @@ TEST_F(Download, AStopClosesTheChannelAndKeepsWhatWasRead)
 TEST_F(Download, AStopBeforeTheFirstRecordAddsNothing)
 {
     Usb_Sim::Add_Instrument(5);
-    Run([](unsigned, unsigned) { return false; });
+    Run([this](unsigned, unsigned) { Device.Request_Stop(); });
     EXPECT_EQ(Outcome.Status, Download_Status::Cancelled);
-    EXPECT_EQ(Project.Element_Count(), 0u);
+    EXPECT_TRUE(Batch.empty());
     EXPECT_EQ(Usb_Sim::Requests(), std::vector<Bytes>{Count_Bytes});
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -411,6 +412,121 @@ TEST_F(Channel, AnUnpluggedDeviceFailsEveryLaterCall)
     Device.Close_Device();
     EXPECT_FALSE(Device.Open_Device()); // no longer listed
     EXPECT_EQ(Device.Last_Message(), "get usb device failure!");
+}
+
+// A kernel driver that holds the interface (the serial-port driver binds to 0483:5740 when the
+// instrument presents a CDC interface) is detached, and the refused step tried once more.
+struct Driver_Case {
+    const char *Name;
+    const char *Driver;
+    bool Refuses_Configuration;
+    bool Detach_Fails;
+    bool Detach_Allowed;
+    bool Opens;
+    unsigned Detaches;
+    const char *Message;
+    const char *Still_Bound;
+};
+
+void PrintTo(const Driver_Case &test, std::ostream *out)
+{
+    *out << test.Name;
+}
+
+class Kernel_Drivers : public Channel, public ::testing::WithParamInterface<Driver_Case> {};
+
+TEST_P(Kernel_Drivers, AreDetachedOrNamed)
+{
+    const Driver_Case &test = GetParam();
+    Usb_Sim::Add_Device(Spec_With_Numbers());
+    Usb_Sim::Bind_Driver(test.Driver, 0, test.Refuses_Configuration);
+    if (test.Detach_Fails)
+        Usb_Sim::Fail_Detach();
+    Device.Detach_Kernel_Driver = test.Detach_Allowed;
+
+    EXPECT_EQ(Device.Open_Device(), test.Opens);
+    EXPECT_EQ(Device.Is_Open(), test.Opens);
+    EXPECT_EQ(Device.Last_Message(), test.Message);
+    EXPECT_EQ(Usb_Sim::Detach_Count(), test.Detaches);
+    EXPECT_EQ(Usb_Sim::Bound_Driver(), test.Still_Bound);
+    EXPECT_EQ(Usb_Sim::Open_Handles(), test.Opens ? 1u : 0u);
+    if (test.Opens) {
+        EXPECT_EQ(Usb_Sim::Configuration_Set(), 2);
+        EXPECT_EQ(Usb_Sim::Interface_Claimed(), 3);
+    }
+    EXPECT_TRUE(Usb_Sim::Violations().empty()) << Usb_Sim::Violations().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kernel_Drivers,
+    ::testing::Values(
+        Driver_Case{"SerialDriverIsDetachedAtTheConfiguration", "cdc_acm", true, false, true, true, 1,
+                    "success: claim_interface #3\n", ""},
+        Driver_Case{"SerialDriverIsDetachedAtTheClaim", "cdc_acm", false, false, true, true, 1,
+                    "success: claim_interface #3\n", ""},
+        Driver_Case{"DetachRefused", "cdc_acm", true, true, true, false, 0,
+                    "error setting config #2: could not set config 2: Device or resource busy\n"
+                    "interface #3 is held by the kernel driver cdc_acm, which could not be detached: "
+                    "could not detach kernel driver from interface 3: Operation not permitted\n",
+                    "cdc_acm"},
+        Driver_Case{"DetachRefusedAtTheClaim", "cdc_acm", false, true, true, false, 0,
+                    "error claiming interface #3:\ncould not claim interface 3: Device or resource busy\n"
+                    "interface #3 is held by the kernel driver cdc_acm, which could not be detached: "
+                    "could not detach kernel driver from interface 3: Operation not permitted\n",
+                    "cdc_acm"},
+        Driver_Case{"DetachNotAllowed", "cdc_acm", true, false, false, false, 0,
+                    "error setting config #2: could not set config 2: Device or resource busy\n"
+                    "interface #3 is held by the kernel driver cdc_acm\n",
+                    "cdc_acm"},
+        Driver_Case{"AnotherProgramsClaimIsLeftAlone", "usbfs", false, false, true, false, 0,
+                    "error claiming interface #3:\ncould not claim interface 3: Device or resource busy\n"
+                    "interface #3 is claimed by another program (usbfs)\n",
+                    "usbfs"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(Channel, AStepStillRefusedAfterTheDetachIsTriedOnlyOnce)
+{
+    Usb_Sim::Add_Device(Spec_With_Numbers());
+    Usb_Sim::Bind_Driver("cdc_acm");
+    Usb_Sim::Fail_Set_Configuration(); // busy for another reason as well
+    EXPECT_FALSE(Device.Open_Device());
+    EXPECT_EQ(Device.Last_Message(), "error setting config #2: could not set config 2: Device or resource busy\n"
+                                     "interface #3 was held by the kernel driver cdc_acm, which was detached\n");
+    EXPECT_EQ(Usb_Sim::Detach_Count(), 1u);
+    EXPECT_EQ(Usb_Sim::Open_Handles(), 0u);
+}
+
+TEST_F(Channel, AStopEndsABlockBeforeItsNextPiece)
+{
+    Open_With_Reply(Pattern(256));
+    Device.Request_Stop();
+    Bytes buffer(256, 0);
+    EXPECT_FALSE(Device.Receive_Block(buffer.data(), 256, Retry_Limit));
+    EXPECT_EQ(Device.Last_Message(), "error reading:\nstopped\n");
+    EXPECT_EQ(Usb_Sim::Read_Count(), 0u);
+    Device.Clear_Stop();
+    EXPECT_TRUE(Device.Receive_Block(buffer.data(), 256, Retry_Limit));
+    EXPECT_EQ(buffer, Pattern(256));
+}
+
+// The stop comes from another thread while a piece is in flight: that piece completes, and
+// no further piece is read.
+TEST_F(Channel, AStopFromAnotherThreadLetsThePieceInFlightFinish)
+{
+    Open_With_Reply(Pattern(256));
+    Usb_Sim::Hold_Transfers();
+    Bytes buffer(256, 0);
+    bool result = true;
+    std::thread reader([&] { result = Device.Receive_Block(buffer.data(), 256, Retry_Limit); });
+    const bool held = Usb_Sim::Wait_For_Held_Transfer(std::chrono::seconds(10));
+    Device.Request_Stop();
+    Usb_Sim::Release_Transfers();
+    reader.join();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Usb_Sim::Read_Count(), 1u);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 64), Pattern(64));
+    EXPECT_TRUE(Usb_Sim::Violations().empty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -55,8 +56,11 @@ int main(int argc, char **argv)
 {
     const std::string path = argc > 1 ? argv[1] : "/tmp/download.prj";
     Usb_Device device(Instrument_Vendor_Id, Instrument_Product_Id);
+    Download_Batch batch;
+    const Download_Outcome outcome = Download_Records(device, batch);
     Depth_Project project;
-    const Download_Outcome outcome = Download_Records(device, project);
+    for (auto &element : batch)
+        project.Elements.push_back(std::move(element));
     std::printf("@@outcome status=%s announced=%u added=%u skipped=%u\n", Status_Name(outcome.Status),
                 outcome.Records_Announced, outcome.Records_Added, outcome.Records_Skipped);
     const std::string message = Download_Message(outcome);

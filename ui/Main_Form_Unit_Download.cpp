@@ -1,0 +1,83 @@
+// The download from the instrument: it runs on the download worker's thread, while the window
+// shows its progress and stays usable; the components read are appended at its end.
+#include "Main_Form_Unit.h"
+
+#include "Download_Progress_Dialog.h"
+#include "Download_Worker.h"
+#include "Main_Form_Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+
+void TMain_Form::Import_Data_ActExecute()
+{
+    if (Downloader->Is_Running())
+        return;
+    Download_Dialog = new Download_Progress_Dialog(this);
+    connect(Download_Dialog, &Download_Progress_Dialog::Stop_Asked, this, &TMain_Form::Stop_Download);
+    connect(Downloader.get(), &Download_Worker::Progress, Download_Dialog, &Download_Progress_Dialog::Show_Progress);
+    Import_Data_Act->setEnabled(false);
+    Download_Dialog->show();
+    Downloader->Start();
+}
+
+bool TMain_Form::Download_Running() const
+{
+    return Downloader->Is_Running();
+}
+
+void TMain_Form::Stop_Download()
+{
+    Downloader->Stop();
+    if (Download_Dialog)
+        Download_Dialog->Show_Stopping();
+}
+
+void TMain_Form::Download_Finished()
+{
+    delete Download_Dialog;
+    Download_Dialog = nullptr;
+    Import_Data_Act->setEnabled(true);
+    const Download_Outcome &outcome = Downloader->Outcome();
+    const bool counted = outcome.Status != Download_Status::Open_Failed && outcome.Status != Download_Status::Count_Failed;
+    if (counted)
+        Append_Downloaded(Downloader->Take_Batch());
+    if (Close_After_Download) {
+        close();
+        return;
+    }
+    const QString message = QString::fromStdString(Download_Message(outcome));
+    const bool success = outcome.Status == Download_Status::Success;
+    Dialogs->Show_Message(this, success ? QStringLiteral("下载") : Message_Caption(), message);
+}
+
+void TMain_Form::Append_Downloaded(Download_Batch batch)
+{
+    for (auto &element : batch)
+        Project.Elements.push_back(std::move(element));
+    Refresh_Element_List();
+}
+
+// While a download runs the window asks whether to stop it. On yes it closes once the
+// download has ended after its transfer in flight, so the program never exits with the
+// download's thread still running.
+bool TMain_Form::Download_Allows_Close()
+{
+    if (!Downloader->Is_Running())
+        return true;
+    if (!Close_After_Download &&
+        Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("正在从仪器下载数据，是否停止下载并退出？"))) {
+        Close_After_Download = true;
+        Stop_Download();
+    }
+    return false;
+}
+
+void TMain_Form::closeEvent(QCloseEvent *event)
+{
+    if (!Download_Allows_Close()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
