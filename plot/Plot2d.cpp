@@ -2,6 +2,8 @@
 
 #include "S_coordinate_system.h"
 
+#include <cmath>
+
 namespace {
 
 // Sizes that truncate to a positive int; anything else (NaN included) makes no bitmap.
@@ -49,14 +51,40 @@ void Plot2d::Set_World_Rect(float x, float y, float width, float height)
 void Plot2d::Resize(float width, float height)
 {
     Release_Image();
+    Width = Height = 0;
     if (!Is_Bitmap_Extent(width) || !Is_Bitmap_Extent(height))
         return;
-    auto image = std::make_unique<QImage>(static_cast<int>(width), static_cast<int>(height),
+    Width = static_cast<int>(width);
+    Height = static_cast<int>(height);
+    Make_Image();
+}
+
+// The bitmap holds width x height pixels of the painted area, each Pixel_Ratio device pixels
+// wide, so on a screen scaled by 2 lines and text are drawn at the screen's own resolution
+// instead of being enlarged from a half-size picture. The objects draw in the area's pixels.
+void Plot2d::Make_Image()
+{
+    Release_Image();
+    const double device_width = std::ceil(Width * Pixel_Ratio), device_height = std::ceil(Height * Pixel_Ratio);
+    if (device_width >= 2147483648.0 || device_height >= 2147483648.0)
+        return;
+    auto image = std::make_unique<QImage>(static_cast<int>(device_width), static_cast<int>(device_height),
                                           QImage::Format_ARGB32_Premultiplied);
     if (image->isNull()) // too large for the platform
         return;
+    image->setDevicePixelRatio(Pixel_Ratio);
     Image = std::move(image);
     Image_Graphics = std::make_unique<QPainter>(Image.get());
+}
+
+void Plot2d::Follow_Pixel_Ratio(const QPainter &target)
+{
+    const qreal ratio = target.device() ? target.device()->devicePixelRatio() : 1.0;
+    if (ratio <= 0.0 || ratio == Pixel_Ratio)
+        return;
+    Pixel_Ratio = ratio;
+    if (Image)
+        Make_Image();
 }
 
 void Plot2d::Release_Image()
@@ -67,6 +95,7 @@ void Plot2d::Release_Image()
 
 void Plot2d::Draw(QPainter &target)
 {
+    Follow_Pixel_Ratio(target);
     if (!Image || !Image_Graphics)
         return;
     Clear();
@@ -103,11 +132,11 @@ void Plot2d::Clear()
     surface.resetTransform();
     surface.setClipping(false);
     surface.setCompositionMode(QPainter::CompositionMode_Source);
-    surface.fillRect(Image->rect(), QColor::fromRgba(Back_Color));
+    surface.fillRect(QRectF(QPointF(0.0, 0.0), Image->deviceIndependentSize()), QColor::fromRgba(Back_Color));
     surface.restore();
 }
 
 void Plot2d::Copy_To(QPainter &target) const
 {
-    target.drawImage(QPointF(0.0, 0.0), *Image, QRectF(0.0, 0.0, Image->width(), Image->height()));
+    target.drawImage(QPointF(0.0, 0.0), *Image); // one image pixel per device pixel at the same ratio
 }

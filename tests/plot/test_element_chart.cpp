@@ -108,6 +108,39 @@ protected:
         Make_Component({100, 102, 96, 104, 110, 98, 101, 103, 97, 105, 99, 106, 100, 102, 98});
 };
 
+// 2 x 2 blocks of device pixels that are not one colour. A picture drawn at half the
+// resolution and enlarged has none.
+int Blocks_Finer_Than_A_Pixel(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2)
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb first = image.pixel(x, y);
+            if (image.pixel(x + 1, y) != first || image.pixel(x, y + 1) != first || image.pixel(x + 1, y + 1) != first)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(Chart, AtPixelRatioTwoLinesAndTextAreAsSharpAsTheScreen)
+{
+    QImage target = Filled_Image(1020, 612, Untouched);
+    target.setDevicePixelRatio(2.0);
+    {
+        QPainter painter(&target);
+        testing::internal::CaptureStderr();
+        Paint_Element_Chart(painter, Plot, System, true, &Component, 3);
+        testing::internal::GetCapturedStderr();
+    }
+    ASSERT_EQ(Plot.Get_Image()->size(), QSize(1020, 612));
+    EXPECT_EQ(Count_In_Rect(target, 0, 0, 1019, 611, Has_Rgb(Untouched)), 0); // the whole area is drawn
+    // Tick labels, titles and the thin lines have detail finer than a pixel of the area.
+    EXPECT_GT(Blocks_Finer_Than_A_Pixel(target), 500);
+    // The same places as at ratio 1: the failing reading 4 (110) has its red cross at (160, 64),
+    // now at device pixels (320, 128).
+    EXPECT_GE(Count_In_Rect(target, 312, 120, 328, 136, Has_Rgb(Red)), 8);
+}
+
 int Cross_Pixels(const QImage &image, int x, int y, QRgb color)
 {
     int count = 0;

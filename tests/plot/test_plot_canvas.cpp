@@ -73,6 +73,43 @@ TEST(Plot_Canvas, ResizeTruncatesAndDrawCopiesExactlyTheBitmap)
     EXPECT_EQ(Count_In_Row(target, 50, 0, 119, Has_Rgb(Grey)), 120);
 }
 
+// A target at the given device pixel ratio, the size of a painted area of width x height.
+QImage Scaled_Target(int width, int height, qreal ratio)
+{
+    QImage target = Filled_Image(qRound(width * ratio), qRound(height * ratio), Grey);
+    target.setDevicePixelRatio(ratio);
+    return target;
+}
+
+TEST(Plot_Canvas, BitmapFollowsTheDevicePixelRatioOfItsTarget)
+{
+    const struct {
+        qreal Ratio;
+        QSize Device_Size;
+    } cases[] = {{2.0, QSize(200, 100)}, {1.5, QSize(150, 75)}, {1.0, QSize(100, 50)}};
+    Plot2d plot;
+    plot.Set_Back_Color(qRgb(0, 0, 255));
+    Fill_Object object(QRect(10, 10, 5, 5), qRgb(255, 0, 0), nullptr, 1); // in the area's pixels
+    plot.Add_Object(&object);
+    plot.Resize(100.0f, 50.0f);
+    for (const auto &c : cases) { // one canvas moved from screen to screen
+        const QImage target = Draw_Onto(plot, Scaled_Target(100, 50, c.Ratio));
+        ASSERT_NE(plot.Get_Image(), nullptr);
+        EXPECT_EQ(plot.Get_Image()->size(), c.Device_Size) << c.Ratio;
+        EXPECT_EQ(plot.Get_Image()->devicePixelRatio(), c.Ratio);
+        // Copied pixel for pixel: the whole target is the background but the object's square.
+        const int side = qRound(5 * c.Ratio), at = qRound(10 * c.Ratio);
+        EXPECT_EQ(Count_In_Rect(target, 0, 0, target.width() - 1, target.height() - 1, Has_Rgb(qRgb(0, 0, 255))),
+                  target.width() * target.height() - side * side)
+            << c.Ratio;
+        EXPECT_EQ(Count_In_Rect(target, at, at, at + side - 1, at + side - 1, Has_Rgb(qRgb(255, 0, 0))), side * side);
+    }
+    // A resize keeps the ratio last seen.
+    Draw_Onto(plot, Scaled_Target(100, 50, 2.0));
+    plot.Resize(60.0f, 40.0f);
+    EXPECT_EQ(plot.Get_Image()->size(), QSize(120, 80));
+}
+
 TEST(Plot_Canvas, ResizeBelowOnePixelMakesNoBitmap)
 {
     const struct {
