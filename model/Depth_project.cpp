@@ -9,15 +9,8 @@
 #include <string>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#else
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -26,21 +19,10 @@ namespace {
 constexpr const char *Default_Project_Name = "\xD0\xC2\xB9\xA4\xB3\xCC"; // 新工程 in code page 936
 constexpr std::size_t Stream_Buffer_Size = 64 * 1024;
 
-#ifdef _WIN32
-int Create_Exclusive(const std::string &name)
-{
-    return ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-int Close_File(int fd) { return ::_close(fd); }
-long Process_Id() { return static_cast<long>(::_getpid()); }
-#else
 int Create_Exclusive(const std::string &name)
 {
     return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
-int Close_File(int fd) { return ::close(fd); }
-long Process_Id() { return static_cast<long>(::getpid()); }
-#endif
 
 // Creates an empty file in the target's folder under a name that nothing else uses, so that
 // the rename stays within one file system. Empty when the folder takes no new file.
@@ -49,11 +31,11 @@ std::string Create_Temporary(const std::string &target)
     static std::atomic<unsigned> counter{0};
     const fs::path folder = fs::path(target).parent_path();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::string leaf = ".tk360r-" + std::to_string(Process_Id()) + "-" + std::to_string(counter++) + ".tmp";
+        const std::string leaf = ".tk360r-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
         const std::string name = (folder / leaf).string();
         const int fd = Create_Exclusive(name);
         if (fd >= 0) {
-            Close_File(fd);
+            ::close(fd);
             return name;
         }
         if (errno != EEXIST)
@@ -65,42 +47,29 @@ std::string Create_Temporary(const std::string &target)
 // A file the user may not write to is not replaced behind their back.
 bool May_Replace(const std::string &target)
 {
-#ifdef _WIN32
-    return ::_access(target.c_str(), 2) == 0 || errno == ENOENT;
-#else
     return ::access(target.c_str(), W_OK) == 0 || errno == ENOENT;
-#endif
 }
 
 // Pushes the written bytes to the disk before the new file replaces the old one.
 bool Sync_To_Disk(const std::string &name)
 {
-#ifdef _WIN32
-    (void)name;
-    return true;
-#else
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
-#endif
 }
 
 // Makes the rename itself durable. Some file systems refuse to sync a folder; the new file
 // is in place either way, so the result is not examined.
 void Sync_Folder(const std::string &target)
 {
-#ifndef _WIN32
     const fs::path folder = fs::path(target).parent_path();
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     (void)::fsync(fd);
     ::close(fd);
-#else
-    (void)target;
-#endif
 }
 
 // Saving through a link replaces the file it points to, not the link.

@@ -3,10 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 void Trace_Message(const char *format, ...)
 {
     char buffer[2048];
@@ -14,9 +10,5 @@ void Trace_Message(const char *format, ...)
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-#ifdef _WIN32
-    OutputDebugStringA(buffer);
-#else
     std::fputs(buffer, stderr);
-#endif
 }

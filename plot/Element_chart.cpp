@@ -129,7 +129,6 @@ Chart_Window Compute_Chart_Window(const Depth_Element &component)
 
 void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S_Axe2d &axes)
 {
-    coordinate_system.Set_Mode(S_Coordinate_System::Origin_Bottom_Left);
     plot.Add_Object(&axes);
     plot.Set_Coordinate_System(&coordinate_system);
     plot.Set_Back_Color(Argb(255, 255, 255, 255));
@@ -145,14 +144,12 @@ void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, 
 }
 
 void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
-                         bool has_current_item, const Depth_Element *component, int current_point)
+                         const Depth_Element *component, int current_point)
 {
-    if (!has_current_item) {
+    if (!component) {
         plot.Draw(target);
         return;
     }
-    if (!component)
-        return;
     const Chart_Window window = Compute_Chart_Window(*component);
     plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
                         static_cast<float>(window.Y_Top - window.Y_Bottom));

@@ -35,7 +35,7 @@ void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S
 // Element_PanelResize: new bitmap of the paint box's size and the plot area inside it.
 void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, int height);
 
-// Element_ViewPaint. has_current_item false: background and axes only. component is the
-// project's component at Current_Item's position (nullptr when there is none: nothing is drawn).
+// Element_ViewPaint. component is the project's component at Current_Item's position; without
+// one (nullptr) the chart shows its background and axes over the last world window.
 void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
-                         bool has_current_item, const Depth_Element *component, int current_point);
+                         const Depth_Element *component, int current_point);

@@ -99,9 +99,7 @@ void Plot2d::Draw(QPainter &target)
     if (!Image || !Image_Graphics)
         return;
     Clear();
-    for (S_Plot_Object *object : Objects) {
-        if (!object || !object->Is_Visible())
-            continue;
+    for (S_Plot_Object *object : Objects) { // never null: Add_Object refuses it
         Image_Graphics->save(); // one object's pens and transform never leak into the next
         object->Draw(*Image_Graphics);
         Image_Graphics->restore();

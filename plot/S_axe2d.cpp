@@ -67,19 +67,10 @@ void Draw_Frame(QPainter &surface, const QPen &pen, const S_RectF &d)
 
 } // namespace
 
+// The pens take their colour from the default colour.
 S_Axe2d::S_Axe2d() : Axe_Pen(Make_Pen(Qt::SolidLine)), Grid_Pen(Make_Pen(Qt::DashLine))
 {
-    Set_X_Division(10, 5);
-    Set_Y_Division(5, 5);
-    Major_Tick_Len = 6;
-    Minor_Tick_Len = 4;
-    Set_Color(Argb(200, 50, 50, 50));
-    Set_X_Title("X\xD6\xE1"); // X轴
-    Set_Y_Title("Y\xD6\xE1"); // Y轴
-    Label_Font_Size = 10.0f;
-    Title_Font_Size = 15.0f;
-    Font_Name = "System";
-    Show_Grid = false;
+    Set_Color(Color);
 }
 
 void S_Axe2d::Set_X_Division(int32_t major, int32_t minor)

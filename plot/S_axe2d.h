@@ -60,15 +60,15 @@ private:
     int32_t Y_Minor_Num = 5;
     int32_t Major_Tick_Len = 6;
     int32_t Minor_Tick_Len = 4;
-    QRgb Color = 0;
+    QRgb Color = Argb(200, 50, 50, 50);
     QPen Axe_Pen;
     QPen Grid_Pen;
     QBrush Text_Brush;
-    S_String X_Title;
-    S_String Y_Title;
+    S_String X_Title{"X\xD6\xE1"}; // X轴 in code page 936
+    S_String Y_Title{"Y\xD6\xE1"}; // Y轴
     float Title_Font_Size = 15.0f;
     float Label_Font_Size = 10.0f;
-    S_String Font_Name;
+    S_String Font_Name{"System"};
     bool Show_Grid = false;
 
     // The families Font_Name resolves to, looked up once per name rather than on every paint.

@@ -28,11 +28,7 @@ void S_Coordinate_System::Update_Transform()
     const S_RectF &w = World_Rect;
     const float x_scale = d.Width / w.Width;
     const float y_scale = -(d.Height / w.Height);
-    const float bottom = d.Y + d.Height;
-    if (Mode == Origin_Bottom_Left)
-        World_To_Device = {x_scale, 0.0f, 0.0f, y_scale, d.X, bottom};
-    else if (Mode == Origin_Bottom_Right)
-        World_To_Device = {-x_scale, 0.0f, 0.0f, y_scale, d.X + d.Width, bottom};
+    World_To_Device = {x_scale, 0.0f, 0.0f, y_scale, d.X, d.Y + d.Height};
 }
 
 void S_Coordinate_System::Transform_Point(S_PointF &point) const

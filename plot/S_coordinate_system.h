@@ -30,26 +30,21 @@ struct S_Matrix {
 
 inline constexpr float Min_World_Extent = 0.0001f;
 
-// Maps world coordinates (data units, y upwards) onto the plot area in device pixels (y downwards).
+// Maps world coordinates (data units, y upwards) onto the plot area in device pixels (y downwards),
+// the world window's origin at the plot area's bottom left corner.
 class S_Coordinate_System {
 public:
-    enum : int32_t { Origin_Bottom_Left = 0, Origin_Bottom_Right = 1 };
-
     S_Coordinate_System() = default;
     virtual ~S_Coordinate_System() = default;
 
     void Set_Device_Rect(int32_t x, int32_t y, int32_t width, int32_t height);
     // Extents below Min_World_Extent (and NaN) become Min_World_Extent, so nothing divides by zero.
     void Set_World_Rect(float x, float y, float width, float height);
-    // Takes effect at the next Set_Device_Rect or Set_World_Rect.
-    void Set_Mode(int32_t mode) { Mode = mode; }
 
     const S_RectF &Get_Device_Rect() const { return Device_Rect; }
     const S_RectF &Get_World_Rect() const { return World_Rect; }
     const S_Matrix &Get_World_To_Device() const { return World_To_Device; }
-    int32_t Get_Mode() const { return Mode; }
 
-    // An unknown mode keeps the previous matrix.
     void Update_Transform();
     // World to device, in place; points outside the world window land outside the plot area.
     void Transform_Point(S_PointF &point) const;
@@ -59,5 +54,4 @@ private:
     S_Matrix World_To_Device{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f};
     S_RectF Device_Rect{0.0f, 0.0f, 10.0f, 10.0f};
     S_RectF World_Rect{0.0f, 0.0f, 10.0f, 10.0f};
-    int32_t Mode = Origin_Bottom_Left;
 };

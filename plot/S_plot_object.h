@@ -26,11 +26,9 @@ public:
 
     void Set_Coordinate_System(S_Coordinate_System *coordinate_system) { Coordinate_System = coordinate_system; }
     S_Coordinate_System *Get_Coordinate_System() const { return Coordinate_System; }
-    bool Is_Visible() const { return Visible; }
 
 protected:
     S_Coordinate_System *Coordinate_System = nullptr;
-    bool Visible = true;
 };
 
 // The canvas's objects in drawing order; it never deletes them.

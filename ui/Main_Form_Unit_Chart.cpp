@@ -27,7 +27,7 @@ void TMain_Form::Element_ViewPaint()
     // Without a component at the current position (the last one was removed) the chart shows
     // its empty axes, as the panel shows an empty component.
     const Depth_Element *shown = Current_Element();
-    Paint_Element_Chart(painter, Plot, Coordinate_System, shown != nullptr, shown, Current_Point);
+    Paint_Element_Chart(painter, Plot, Coordinate_System, shown, Current_Point);
 }
 
 void TMain_Form::Repaint_Chart()

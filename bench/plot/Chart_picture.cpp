@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     const Depth_Element slab = Sample_Slab();
     QImage picture(Width, Height, QImage::Format_RGB32);
     QPainter painter(&picture);
-    Paint_Element_Chart(painter, plot, coordinate_system, true, &slab, 13);
+    Paint_Element_Chart(painter, plot, coordinate_system, &slab, 13);
     painter.end();
     if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);

@@ -39,7 +39,7 @@ struct Chart {
         Setup_Element_Chart(Plot, Coordinate_System, Axes);
         Resize_Element_Chart(Plot, Plot_Margins{}, Width, Height);
     }
-    void Paint(QPainter &target) { Paint_Element_Chart(target, Plot, Coordinate_System, true, &Component, 42); }
+    void Paint(QPainter &target) { Paint_Element_Chart(target, Plot, Coordinate_System, &Component, 42); }
 
     Plot2d Plot;
     S_Coordinate_System Coordinate_System;

@@ -16,14 +16,13 @@ S_PointF Mapped(const S_Coordinate_System &system, float x, float y)
 }
 
 struct Mapping_Case {
-    int32_t Mode;
     S_PointF World;
     S_PointF Device;
 };
 
 void PrintTo(const Mapping_Case &c, std::ostream *out)
 {
-    *out << "mode " << c.Mode << " (" << c.World.X << ", " << c.World.Y << ")";
+    *out << "(" << c.World.X << ", " << c.World.Y << ")";
 }
 
 class Chart_Rects : public testing::TestWithParam<Mapping_Case> {};
@@ -32,7 +31,6 @@ TEST_P(Chart_Rects, MapsWorldPointOntoPlotArea)
 {
     const Mapping_Case &c = GetParam();
     S_Coordinate_System system;
-    system.Set_Mode(c.Mode);
     system.Set_Device_Rect(80, 14, 500, 300);
     system.Set_World_Rect(0.0f, 90.0f, 20.0f, 25.0f);
     const S_PointF p = Mapped(system, c.World.X, c.World.Y);
@@ -40,12 +38,10 @@ TEST_P(Chart_Rects, MapsWorldPointOntoPlotArea)
     EXPECT_FLOAT_EQ(p.Y, c.Device.Y);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, Chart_Rects,
-                         testing::Values(Mapping_Case{0, {0, 90}, {80, 314}}, Mapping_Case{0, {20, 115}, {580, 14}},
-                                         Mapping_Case{0, {10, 102.5f}, {330, 164}},
-                                         Mapping_Case{0, {-1, 90}, {55, 314}}, // outside: not clipped
-                                         Mapping_Case{1, {0, 90}, {580, 314}}, Mapping_Case{1, {20, 90}, {80, 314}},
-                                         Mapping_Case{1, {10, 115}, {330, 14}}));
+INSTANTIATE_TEST_SUITE_P(OriginBottomLeft, Chart_Rects,
+                         testing::Values(Mapping_Case{{0, 90}, {80, 314}}, Mapping_Case{{20, 115}, {580, 14}},
+                                         Mapping_Case{{10, 102.5f}, {330, 164}},
+                                         Mapping_Case{{-1, 90}, {55, 314}})); // outside: not clipped
 
 TEST(Coordinate_System, UntouchedDefaultMatrixOnlyFlipsY)
 {
@@ -53,28 +49,6 @@ TEST(Coordinate_System, UntouchedDefaultMatrixOnlyFlipsY)
     const S_PointF p = Mapped(system, 3.0f, 4.0f);
     EXPECT_FLOAT_EQ(p.X, 3.0f);
     EXPECT_FLOAT_EQ(p.Y, -4.0f);
-}
-
-TEST(Coordinate_System, ModeTakesEffectAtNextRect)
-{
-    S_Coordinate_System system;
-    system.Set_Device_Rect(80, 14, 500, 300);
-    system.Set_World_Rect(0.0f, 90.0f, 20.0f, 25.0f);
-    system.Set_Mode(S_Coordinate_System::Origin_Bottom_Right);
-    EXPECT_FLOAT_EQ(Mapped(system, 0.0f, 90.0f).X, 80.0f);
-    system.Set_Device_Rect(80, 14, 500, 300);
-    EXPECT_FLOAT_EQ(Mapped(system, 0.0f, 90.0f).X, 580.0f);
-}
-
-TEST(Coordinate_System, UnknownModeKeepsPreviousMatrix)
-{
-    S_Coordinate_System system;
-    system.Set_Device_Rect(80, 14, 500, 300);
-    system.Set_Mode(7);
-    system.Set_World_Rect(0.0f, 0.0f, 20.0f, 25.0f);
-    const S_PointF p = Mapped(system, 5.0f, 5.0f); // still the matrix for the 10 x 10 default window
-    EXPECT_FLOAT_EQ(p.X, 80.0f + 5.0f * 50.0f);
-    EXPECT_FLOAT_EQ(p.Y, 314.0f - 5.0f * 30.0f);
 }
 
 TEST(Coordinate_System, WorldExtentsNeverFallBelowMinimum)

@@ -89,12 +89,12 @@ protected:
         Resize_Element_Chart(Plot, Plot_Margins{}, 510, 306);
     }
 
-    QImage Paint(bool has_current_item, const Depth_Element *component, int current_point)
+    QImage Paint(const Depth_Element *component, int current_point)
     {
         QImage target = Filled_Image(510, 306, Untouched);
         QPainter painter(&target);
         testing::internal::CaptureStderr();
-        Paint_Element_Chart(painter, Plot, System, has_current_item, component, current_point);
+        Paint_Element_Chart(painter, Plot, System, component, current_point);
         Trace = testing::internal::GetCapturedStderr();
         return target;
     }
@@ -169,7 +169,7 @@ TEST(Chart_Layout, ResizePlacesPlotAreaInsideMargins)
 
 TEST_F(Chart, LimitLinesAreRedDashedRowsAndTraced)
 {
-    const QImage image = Paint(true, &Component, 12);
+    const QImage image = Paint(&Component, 12);
     for (int row : {214, 84}) { // lower 95, upper 108
         const int red = Count_Near_Row(image, row, 81, 479, Has_Rgb(Red));
         EXPECT_GT(red, 400 * 4 / 10) << row;
@@ -183,7 +183,7 @@ TEST_F(Chart, LimitLinesAreRedDashedRowsAndTraced)
 
 TEST_F(Chart, CrossesShowPassAndFail)
 {
-    const QImage image = Paint(true, &Component, 12);
+    const QImage image = Paint(&Component, 12);
     EXPECT_EQ(Cross_Pixels(image, 100, 144, Green), 5); // reading 1: 102 passes
     EXPECT_EQ(Cross_Pixels(image, 160, 64, Red), 5);    // reading 4: 110 fails
     // Beside a cross's arms, away from the polyline, it stays white.
@@ -193,7 +193,7 @@ TEST_F(Chart, CrossesShowPassAndFail)
 
 TEST_F(Chart, MeanAndCursorAreSteelBlue)
 {
-    const QImage image = Paint(true, &Component, 12);
+    const QImage image = Paint(&Component, 12);
     const int mean = Count_Near_Row(image, 154, 81, 479, Has_Rgb(Steel_Blue));
     EXPECT_GT(mean, 160);
     EXPECT_LT(mean, 395);
@@ -206,14 +206,14 @@ TEST_F(Chart, MeanAndCursorAreSteelBlue)
 TEST_F(Chart, CursorLiesOverTheCrosses)
 {
     // At reading 4 the dashed cursor runs through the red cross; any three rows hold a dash.
-    const QImage image = Paint(true, &Component, 4);
+    const QImage image = Paint(&Component, 4);
     EXPECT_GE(Count_In_Column(image, 160, 63, 65, Has_Rgb(Steel_Blue)), 1);
     EXPECT_GE(Count_In_Column(image, 159, 61, 67, Has_Rgb(Red)), 2);
 }
 
 TEST_F(Chart, BackgroundWhiteAndFramePresent)
 {
-    const QImage image = Paint(true, &Component, 12);
+    const QImage image = Paint(&Component, 12);
     EXPECT_TRUE(Is_White(image.pixel(5, 5)));
     EXPECT_TRUE(Is_White(image.pixel(470, 240)));
     EXPECT_GT(Count_In_Column(image, 480, 14, 264, Is_Axis_Grey), 240);
@@ -223,31 +223,25 @@ TEST_F(Chart, BackgroundWhiteAndFramePresent)
     EXPECT_EQ(System.Get_World_Rect().Height, 25.0f);
 }
 
-TEST_F(Chart, NoCurrentItemShowsAxesOverLastWindow)
+TEST_F(Chart, NoComponentShowsAxesOverLastWindow)
 {
-    QImage image = Paint(false, nullptr, -1);
+    QImage image = Paint(nullptr, -1);
     EXPECT_EQ(System.Get_World_Rect().Height, 50.0f); // the start window (0, 0, 20, 50)
     EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Untouched)), 0);
     EXPECT_GT(Count_In_Column(image, 80, 14, 264, Is_Axis_Grey), 250);
     EXPECT_TRUE(Trace.empty());
 
-    Paint(true, &Component, 12);
-    image = Paint(false, nullptr, 12);
+    Paint(&Component, 12);
+    image = Paint(nullptr, 12);
     EXPECT_EQ(System.Get_World_Rect().Y, 90.0f); // kept from the component
     EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 263, Has_Rgb(Red)), 0);
     EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 263, Has_Rgb(Green)), 0);
 }
 
-TEST_F(Chart, MissingComponentPaintsNothing)
-{
-    const QImage image = Paint(true, nullptr, 0);
-    EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Untouched)), 510 * 306);
-}
-
 TEST_F(Chart, NewComponentHasBandAndMeanButNoData)
 {
     const Depth_Element component; // world window (0, -10, 10, 25): 40 px per reading
-    const QImage image = Paint(true, &component, -1);
+    const QImage image = Paint(&component, -1);
     EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Green)), 0);
     EXPECT_GT(Count_Near_Row(image, 214, 81, 479, Has_Rgb(Red)), 160); // -5
     EXPECT_GT(Count_Near_Row(image, 84, 81, 479, Has_Rgb(Red)), 160);  // 8
@@ -261,11 +255,11 @@ TEST_F(Chart, CursorOnlyAtAReadingOfTheComponent)
 {
     // The test component has 15 readings; 15 and 40 are left over from longer components.
     for (int point : {-1, 15, 40}) {
-        const QImage image = Paint(true, &Component, point);
+        const QImage image = Paint(&Component, point);
         EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 150, Has_Rgb(Steel_Blue)), 0) << point; // above the mean
         EXPECT_EQ(Count_In_Rect(image, 0, 158, 509, 305, Has_Rgb(Steel_Blue)), 0) << point;
     }
-    const QImage last = Paint(true, &Component, 14);
+    const QImage last = Paint(&Component, 14);
     EXPECT_GT(Count_Near_Column(last, 360, 15, 263, Has_Rgb(Steel_Blue)), 100);
 }
 
@@ -275,7 +269,7 @@ TEST_F(Chart, MeanOutsideTheScaleIsDrawnNowhere)
     for (int mean : {0, 1000}) {
         Depth_Element component = Component;
         component.Avg_Depth = mean;
-        const QImage image = Paint(true, &component, -1);
+        const QImage image = Paint(&component, -1);
         EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Steel_Blue)), 0) << mean;
         EXPECT_GT(Count_Near_Row(image, 214, 81, 479, Has_Rgb(Red)), 160) << mean; // the band stays
     }
@@ -283,14 +277,14 @@ TEST_F(Chart, MeanOutsideTheScaleIsDrawnNowhere)
 
 TEST_F(Chart, CrossesOnTheFrameKeepTheirArms)
 {
-    const QImage image = Paint(true, &Component, -1);
+    const QImage image = Paint(&Component, -1);
     EXPECT_EQ(Cross_Pixels(image, 80, 164, Green), 5); // reading 0 (100) on the left edge
 }
 
 TEST_F(Chart, SingleReadingIsOneCrossWithoutLine)
 {
     const Depth_Element component = Make_Component({101});
-    const QImage image = Paint(true, &component, 5);
+    const QImage image = Paint(&component, 5);
     S_PointF p{0.0f, 101.0f};
     System.Transform_Point(p);
     const int x = static_cast<int>(p.X), y = static_cast<int>(p.Y);
@@ -309,8 +303,8 @@ TEST(Chart_Without_Bitmap, PaintBeforeResizeDrawsAndTracesNothing)
     QImage target = Filled_Image(50, 50, Untouched);
     QPainter painter(&target);
     testing::internal::CaptureStderr();
-    Paint_Element_Chart(painter, plot, system, true, &component, 0);
-    Paint_Element_Chart(painter, plot, system, false, nullptr, 0);
+    Paint_Element_Chart(painter, plot, system, &component, 0);
+    Paint_Element_Chart(painter, plot, system, nullptr, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     painter.end();
     EXPECT_EQ(Count_In_Rect(target, 0, 0, 49, 49, Has_Rgb(Untouched)), 50 * 50);

@@ -25,8 +25,6 @@ public:
             Log->push_back(Id);
     }
 
-    void Hide() { Visible = false; }
-
 private:
     QRect Rect;
     QRgb Color;
@@ -166,12 +164,9 @@ TEST(Plot_Canvas, ObjectsDrawInOrderOverBackground)
     Plot2d plot;
     std::vector<int> log;
     Fill_Object first(QRect(0, 0, 20, 20), qRgb(255, 0, 0), &log, 1);
-    Fill_Object hidden(QRect(0, 0, 40, 40), qRgb(0, 0, 0), &log, 2);
     Fill_Object second(QRect(10, 10, 20, 20), qRgb(0, 255, 0), &log, 3);
     plot.Add_Object(&first);
-    plot.Add_Object(&hidden);
     plot.Add_Object(&second);
-    hidden.Hide();
     plot.Set_Back_Color(qRgb(255, 255, 0));
     plot.Resize(40.0f, 40.0f);
 
