@@ -6,6 +6,7 @@
 #include "S_text_codec.h"
 #include "S_trace.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <limits>
@@ -56,14 +57,9 @@ const std::pair<const char *, Field_Member> Field_Names[] = {
     {"Depth_Pass", &tag_Report_Field::Depth_Pass},
 };
 
-const QString Pass_Text = QStringLiteral("合格");
-const QString Fail_Text = QStringLiteral("不合格");
-
-// The readings a component really holds, whatever its public count says.
-int32_t Readings_Of(const Depth_Element &element)
-{
-    return element.Points_Num < 0 ? 0 : std::min(element.Points_Num, Max_Points);
-}
+const QString Pass_Text = QString::fromUtf8(Verdict_Text(true));
+const QString Fail_Text = QString::fromUtf8(Verdict_Text(false));
+const QString No_Readings_Text = QStringLiteral("无测点");
 
 void Set_Integer(S_Report_Field *field, int64_t value)
 {
@@ -92,10 +88,94 @@ void Set_Parameter(S_Grid_Report &report, const char *name, const QString &value
 struct Depth_Report::Impl {
     explicit Impl(Depth_Project &project) : Project(project) {}
 
+    // The fields of reading i of element; the project texts too on its first reading.
+    void Set_Reading_Fields(const Depth_Element &element, int32_t i) const
+    {
+        Set_Integer(Report_Fields.Point_Id, i + 1);
+        Set_Integer(Report_Fields.Depth, element.Depths[i]);
+        Set_Integer(Report_Fields.Depth_Diff, static_cast<int64_t>(element.Depths[i]) - element.Design_Depth);
+        Set_Text(Report_Fields.Depth_Pass, element.Pass_Flags[i] == 1 ? Pass_Text : Fail_Text);
+        if (i == 0)
+            Set_Project_Fields();
+    }
+
+    void Set_Project_Fields() const
+    {
+        for (int t = 0; t < Depth_Project::Text_Count; ++t)
+            Set_Text(Report_Fields.*Field_Names[t].second, Project_Texts[t]);
+    }
+
+    // The group parameters of element, as its group's end sets them.
+    static void Set_Component_Parameters(S_Grid_Report &report, const Depth_Element &element)
+    {
+        Set_Parameter(report, "Comp_Name", Gbk_To_QString(element.Name.str()));
+        Set_Parameter(report, "Comp_Check_Date", Gbk_To_QString(element.Check_Date.str()));
+        Set_Parameter(report, "Comp_Design_Depth", QString::number(element.Design_Depth));
+        Set_Parameter(report, "Comp_Positive_Limit", QString::fromStdString(Limit_Text(element.Positive_Limit)));
+        Set_Parameter(report, "Comp_Negative_Limit", QString::fromStdString(Limit_Text(element.Negative_Limit)));
+        Set_Parameter(report, "Comp_Max_Depth", QString::number(element.Max_Depth));
+        Set_Parameter(report, "Comp_Min_Depth", QString::number(element.Min_Depth));
+        Set_Parameter(report, "Comp_Points_Num", QString::number(element.Points_Num));
+        Set_Parameter(report, "Comp_Avg_Depth", QString::number(element.Avg_Depth));
+        Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(element.Pass_Points_Num));
+        Set_Parameter(report, "Comp_Pass_Percent",
+                      QString::fromStdString(Pass_Rate_Text(element.Pass_Points_Num, element.Points_Num)));
+    }
+
+    // A summary row: the component's number in the project and its values as the window counts them;
+    // one without readings shows no statistics and is marked as such.
+    void Set_Summary_Parameters(S_Grid_Report &report, int row) const
+    {
+        const Depth_Element *element = Project.Get_Element(row);
+        if (!element)
+            return;
+        Set_Component_Parameters(report, *element);
+        Set_Parameter(report, "Comp_Number", QString::number(row + 1));
+        const int32_t count = element->Reading_Count();
+        const int32_t passes = Counted_Passes(*element);
+        Set_Parameter(report, "Comp_Points_Num", QString::number(count));
+        Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(passes));
+        Set_Parameter(report, "Comp_Pass_Percent", QString::fromStdString(Pass_Rate_Text(passes, count)));
+        if (count > 0)
+            return;
+        for (const char *name : {"Comp_Max_Depth", "Comp_Min_Depth", "Comp_Avg_Depth"})
+            Set_Parameter(report, name, QString());
+        Set_Parameter(report, "Comp_Pass_Percent", No_Readings_Text);
+    }
+
+    void Set_Totals(S_Grid_Report &report) const
+    {
+        const Project_Totals totals = Sum_Totals(Project);
+        Set_Parameter(report, "Total_Points_Num", QString::number(totals.Points));
+        Set_Parameter(report, "Total_Pass_Points_Num", QString::number(totals.Passes));
+        Set_Parameter(report, "Total_Pass_Percent", QString::fromStdString(totals.Pass_Rate()));
+    }
+
+    const Depth_Element *Group_Element(int group) const
+    {
+        if (group < 0 || group >= static_cast<int>(Group_Elements.size()))
+            return nullptr;
+        return Project.Get_Element(Group_Elements[group]);
+    }
+
+    // Before each run: what the run and the painting read again and again.
+    void Prepare_Run()
+    {
+        Group_Elements.clear();
+        for (int t = 0; t < Depth_Project::Text_Count; ++t)
+            Project_Texts[t] = Gbk_To_QString(Project.Text(t).str());
+        Engine.Set_Summary_Rows(static_cast<int>(Project.Element_Count()));
+        // The one place where the document's title and creator are given.
+        Engine.Set_Document_Info(QString(), QCoreApplication::applicationName());
+    }
+
     Depth_Project &Project;
     S_Grid_Report Engine;
     tag_Report_Field Report_Fields;
     std::string Path;
+    QString Project_Texts[Depth_Project::Text_Count];
+    // The component of each group, in group order, noted as each group ends.
+    std::vector<int32_t> Group_Elements;
 };
 
 Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(project))
@@ -105,6 +185,25 @@ Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(pr
     engine.OnProcessRecord = [this](S_Grid_Report &sender) { Depth_Grid_ReportProcessRecord(sender); };
     engine.OnGroupBegin = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupBegin(sender, group); };
     engine.OnGroupEnd = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupEnd(sender, group); };
+    engine.OnSeekRecord = [this](S_Grid_Report &, int group, int record) {
+        if (group < 0) {
+            D->Set_Project_Fields();
+            return;
+        }
+        const Depth_Element *element = D->Group_Element(group);
+        if (element && record >= 0 && record < element->Reading_Count())
+            D->Set_Reading_Fields(*element, record);
+    };
+    engine.OnSeekGroup = [this](S_Grid_Report &sender, int group) {
+        if (const Depth_Element *element = D->Group_Element(group))
+            Impl::Set_Component_Parameters(sender, *element);
+    };
+    engine.OnSeekSummary = [this](S_Grid_Report &sender, int row) {
+        if (row < 0)
+            D->Set_Totals(sender);
+        else
+            D->Set_Summary_Parameters(sender, row);
+    };
 }
 
 Depth_Report::~Depth_Report() = default;
@@ -145,17 +244,18 @@ S_Grid_Report &Depth_Report::Depth_Grid_Report()
     return D->Engine;
 }
 
-bool Depth_Report::Print(QPrinter &printer)
+bool Depth_Report::Print(QPrinter &printer, Report_Progress *progress)
 {
     if (!Template_Loaded())
         return false;
     Reset_Counters();
-    const bool printed = D->Engine.Print(printer);
+    D->Prepare_Run();
+    const bool printed = D->Engine.Print(printer, progress);
     Reset_Counters(); // the window's grid reads the element counter outside a run
     return printed;
 }
 
-bool Depth_Report::Export_Pdf(const QString &file_name, QString *error)
+bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_Progress *progress)
 {
     if (!Template_Loaded()) {
         if (error)
@@ -163,7 +263,8 @@ bool Depth_Report::Export_Pdf(const QString &file_name, QString *error)
         return false;
     }
     Reset_Counters();
-    const bool exported = D->Engine.Export_Pdf(file_name);
+    D->Prepare_Run();
+    const bool exported = D->Engine.Export_Pdf(file_name, progress);
     Reset_Counters();
     if (exported)
         return true;
@@ -184,7 +285,7 @@ void Depth_Report::Skip_Elements_Without_Readings()
 {
     for (;;) {
         const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
-        if (!element || Readings_Of(*element) > 0)
+        if (!element || element->Reading_Count() > 0)
             return;
         ++Report_Element_Index;
     }
@@ -194,25 +295,18 @@ void Depth_Report::Depth_Grid_ReportFetchRecord(S_Grid_Report &, bool &end_of_da
 {
     Skip_Elements_Without_Readings();
     const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
-    if (!element || Report_Point_Index >= Readings_Of(*element)) {
+    if (!element || Report_Point_Index >= element->Reading_Count()) {
         Reset_Counters();
         end_of_data = true;
         return;
     }
     const int32_t i = Report_Point_Index;
     Report_Point_Index = i + 1;
-    const tag_Report_Field &fields = D->Report_Fields;
-    Set_Integer(fields.Point_Id, i + 1);
-    Set_Integer(fields.Depth, element->Depths[i]);
-    Set_Integer(fields.Depth_Diff, static_cast<int64_t>(element->Depths[i]) - element->Design_Depth);
-    Set_Text(fields.Depth_Pass, element->Pass_Flags[i] == 1 ? Pass_Text : Fail_Text);
-    if (Report_Point_Index == Readings_Of(*element)) {
+    D->Set_Reading_Fields(*element, i);
+    if (Report_Point_Index == element->Reading_Count()) {
         Report_Point_Index = 0;
         ++Report_Element_Index;
     }
-    if (i == 0)
-        for (int t = 0; t < Depth_Project::Text_Count; ++t)
-            Set_Text(fields.*Field_Names[t].second, Gbk_To_QString(D->Project.Text(t).str()));
     end_of_data = false;
 }
 
@@ -221,12 +315,12 @@ void Depth_Report::Depth_Grid_ReportProcessRecord(S_Grid_Report &sender)
     Skip_Elements_Without_Readings();
     ++Report_Point_Index;
     const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
-    if (!element || Report_Point_Index != Readings_Of(*element) + 1)
+    if (!element || Report_Point_Index != element->Reading_Count() + 1)
         return;
     Trace_Message("gid = %d, id = %d\n", Report_Element_Index, Report_Point_Index);
     sender.Group_Break(1);
     ++Report_Element_Index;
-    Report_Point_Index -= Readings_Of(*element);
+    Report_Point_Index -= element->Reading_Count();
     Skip_Elements_Without_Readings();
 }
 
@@ -238,16 +332,6 @@ void Depth_Report::Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int)
     if (!element)
         return;
     Trace_Message("g_title = %d\n", Report_Element_Index);
-    Set_Parameter(sender, "Comp_Name", Gbk_To_QString(element->Name.str()));
-    Set_Parameter(sender, "Comp_Check_Date", Gbk_To_QString(element->Check_Date.str()));
-    Set_Parameter(sender, "Comp_Design_Depth", QString::number(element->Design_Depth));
-    Set_Parameter(sender, "Comp_Positive_Limit", QString::fromStdString(Limit_Text(element->Positive_Limit)));
-    Set_Parameter(sender, "Comp_Negative_Limit", QString::fromStdString(Limit_Text(element->Negative_Limit)));
-    Set_Parameter(sender, "Comp_Max_Depth", QString::number(element->Max_Depth));
-    Set_Parameter(sender, "Comp_Min_Depth", QString::number(element->Min_Depth));
-    Set_Parameter(sender, "Comp_Points_Num", QString::number(element->Points_Num));
-    Set_Parameter(sender, "Comp_Avg_Depth", QString::number(element->Avg_Depth));
-    Set_Parameter(sender, "Comp_Pass_Points_Num", QString::number(element->Pass_Points_Num));
-    Set_Parameter(sender, "Comp_Pass_Percent",
-                  QString::fromStdString(Pass_Rate_Text(element->Pass_Points_Num, element->Points_Num)));
+    D->Group_Elements.push_back(Report_Element_Index);
+    Impl::Set_Component_Parameters(sender, *element);
 }

@@ -9,6 +9,7 @@
 class Depth_Project;
 class QPrinter;
 class S_Grid_Report;
+struct Report_Progress;
 
 // The main window's report: the engine with its template, the field handles and the
 // feeding counters. One per window, bound to the window's project.
@@ -26,10 +27,13 @@ public:
     // Print_ActExecute / Print_Preview_ActExecute after the printer was chosen: resets the
     // counters, runs the engine's events over the project and paints every page on printer;
     // the counters are back at 0 afterwards. False (nothing printed) when no template is loaded.
-    bool Print(QPrinter &printer);
+    // progress (may be null) follows the pages and can cancel. May run on a worker thread while
+    // the project is left unchanged.
+    bool Print(QPrinter &printer, Report_Progress *progress = nullptr);
 
-    // The same report written to a PDF file. False with a reason in error on failure.
-    bool Export_Pdf(const QString &file_name, QString *error = nullptr);
+    // The same report written to a PDF file. False with a reason in error on failure; a cancelled
+    // export leaves no file.
+    bool Export_Pdf(const QString &file_name, QString *error = nullptr, Report_Progress *progress = nullptr);
 
     // The text to show when Print or Export_Pdf refuse for want of a template:
     // "报表模板加载失败：" followed by the template's path.

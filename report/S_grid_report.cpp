@@ -17,6 +17,7 @@ constexpr int Pdf_Resolution = 600; // dots per inch; finer than any printer the
 constexpr double Mm_Per_Inch = 25.4;
 
 const Report_Value Empty_Value;
+const QString Empty_Text;
 
 QPageLayout Paper_Layout(const S_Report_Template &layout)
 {
@@ -50,14 +51,6 @@ void S_Report_Field::Set_Text(const QString &value)
     Report.Set_Value(Index, value);
 }
 
-const Report_Value &Report_Record::Value(int field) const
-{
-    for (const auto &[index, value] : Values)
-        if (index == field)
-            return value;
-    return Empty_Value;
-}
-
 S_Grid_Report::S_Grid_Report() = default;
 S_Grid_Report::~S_Grid_Report() = default;
 
@@ -68,6 +61,7 @@ bool S_Grid_Report::LoadFromFile(const QString &path)
     Has_Template = false;
     Fields.clear();
     Parameters.clear();
+    Values.clear();
     Collected = Report_Data();
     Pages = 0;
     Error.clear();
@@ -77,6 +71,7 @@ bool S_Grid_Report::LoadFromFile(const QString &path)
         Fields.emplace_back(new S_Report_Field(*this, i, Layout.Fields[i]));
     for (const QString &name : Layout.Parameters)
         Parameters.emplace_back(new S_Report_Parameter(name));
+    Values.resize(Fields.size());
     Has_Template = true;
     return true;
 }
@@ -99,15 +94,32 @@ S_Report_Parameter *S_Grid_Report::Parameter_By_Name(const QString &name)
 
 void S_Grid_Report::Set_Value(int field, Report_Value value)
 {
-    if (State != Phase::Fetching)
+    if (State != Phase::Fetching && State != Phase::Seeking)
         return;
-    auto &values = Collected.Records.back().Values;
-    for (auto &slot : values)
-        if (slot.first == field) {
-            slot.second = std::move(value);
-            return;
-        }
-    values.emplace_back(field, std::move(value));
+    Values[field] = std::move(value);
+}
+
+void S_Grid_Report::Clear_Values()
+{
+    for (Report_Value &value : Values)
+        value = std::monostate();
+}
+
+void S_Grid_Report::Clear_Parameters()
+{
+    for (const auto &parameter : Parameters)
+        parameter->Value.clear();
+}
+
+const Report_Value &S_Grid_Report::Value(int field) const
+{
+    return field >= 0 && field < static_cast<int>(Values.size()) ? Values[field] : Empty_Value;
+}
+
+const QString &S_Grid_Report::Parameter_Value(int parameter) const
+{
+    return parameter >= 0 && parameter < static_cast<int>(Parameters.size()) ? Parameters[parameter]->Value
+                                                                              : Empty_Text;
 }
 
 bool S_Grid_Report::Run()
@@ -123,8 +135,11 @@ bool S_Grid_Report::Run()
         ~Back_To_Idle() { State = Phase::Idle; }
     } idle{State};
     Collected = Report_Data();
+    Collected.Summary_Rows = Summary_Rows;
+    Record_Sought = Parameters_Sought = Seek_Key();
     Fetch_All();
     Process_All();
+    Collected.Groups.shrink_to_fit();
     return true;
 }
 
@@ -134,20 +149,19 @@ void S_Grid_Report::Fetch_All()
         return;
     State = Phase::Fetching;
     for (;;) {
-        Collected.Records.emplace_back();
+        Clear_Values();
         bool end_of_data = false;
         OnFetchRecord(*this, end_of_data);
-        if (end_of_data) {
-            Collected.Records.pop_back(); // the call that reports the end brings no record
-            break;
-        }
+        if (end_of_data)
+            break; // the call that reports the end brings no record
+        ++Collected.Record_Count;
     }
-    Collected.Records.shrink_to_fit();
+    Clear_Values();
 }
 
 void S_Grid_Report::Process_All()
 {
-    const int count = static_cast<int>(Collected.Records.size());
+    const int count = Collected.Record_Count;
     if (count == 0)
         return;
     Begin_Group(0);
@@ -174,7 +188,7 @@ bool S_Grid_Report::Group_Break(int level)
 
 void S_Grid_Report::Begin_Group(int first_record)
 {
-    Collected.Groups.push_back({first_record, 0, {}});
+    Collected.Groups.push_back({first_record, 0});
     State = Phase::Group_Event;
     if (OnGroupBegin)
         OnGroupBegin(*this, static_cast<int>(Collected.Groups.size()) - 1);
@@ -187,14 +201,56 @@ void S_Grid_Report::End_Group(int end_record)
     State = Phase::Group_Event;
     if (OnGroupEnd)
         OnGroupEnd(*this, static_cast<int>(Collected.Groups.size()) - 1);
-    for (const auto &parameter : Parameters)
-        Collected.Groups.back().Parameters.append(parameter->Text());
 }
 
-bool S_Grid_Report::Paint(QPagedPaintDevice &device, const QPageRanges &ranges)
+void S_Grid_Report::Set_Document_Info(const QString &title, const QString &creator)
 {
-    const std::vector<Report_Page> pages = Layout_Report_Pages(Layout, Collected);
-    Pages = static_cast<int>(pages.size());
+    Title = title;
+    Creator = creator;
+}
+
+void S_Grid_Report::Seek_Record(int group, int record)
+{
+    const Seek_Key key{0, group, record};
+    if (Record_Sought == key || State != Phase::Idle)
+        return;
+    Record_Sought = key;
+    State = Phase::Seeking;
+    Clear_Values();
+    if (OnSeekRecord)
+        OnSeekRecord(*this, group, record);
+    State = Phase::Idle;
+}
+
+void S_Grid_Report::Seek_Group(int group)
+{
+    Seek_Parameters({1, group, 0}, [this, group] {
+        if (OnSeekGroup && group >= 0)
+            OnSeekGroup(*this, group);
+    });
+}
+
+void S_Grid_Report::Seek_Summary(int row)
+{
+    Seek_Parameters({2, row, 0}, [this, row] {
+        if (OnSeekSummary)
+            OnSeekSummary(*this, row);
+    });
+}
+
+void S_Grid_Report::Seek_Parameters(const Seek_Key &key, const std::function<void()> &seek)
+{
+    if (Parameters_Sought == key || State != Phase::Idle)
+        return;
+    Parameters_Sought = key;
+    Clear_Parameters();
+    seek();
+}
+
+bool S_Grid_Report::Paint(QPagedPaintDevice &device, const QPageRanges &ranges, Report_Progress *progress)
+{
+    const Report_Layout pages(Layout, Collected);
+    Pages = pages.Count();
     std::vector<int> chosen;
     for (int number = 1; number <= Pages; ++number)
         if (ranges.isEmpty() || ranges.contains(number))
@@ -203,35 +259,52 @@ bool S_Grid_Report::Paint(QPagedPaintDevice &device, const QPageRanges &ranges)
         Error = QStringLiteral("the chosen pages are not in the report of %1 pages").arg(Pages);
         return false;
     }
+    if (progress)
+        progress->Pages = static_cast<int>(chosen.size());
     QPainter painter;
     if (!painter.begin(&device)) {
         Error = QStringLiteral("the output cannot be drawn on");
         return false;
     }
-    S_Report_Painter page_painter(Layout, Collected, painter, device.logicalDpiX() / Mm_Per_Inch);
-    for (const int number : chosen) {
-        if (number != chosen.front() && !device.newPage()) {
+    S_Report_Painter page_painter(*this, painter, device.logicalDpiX() / Mm_Per_Inch);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (progress && progress->Cancel) {
+            Was_Cancelled = true;
+            Error = QStringLiteral("cancelled");
+            painter.end();
+            return false;
+        }
+        if (i > 0 && !device.newPage()) {
             Error = QStringLiteral("the output takes no further page");
             return false;
         }
-        page_painter.Paint_Page(pages[number - 1], number, Pages);
+        page_painter.Paint_Page(pages.Page(chosen[i] - 1), chosen[i], Pages);
+        if (progress)
+            progress->Page = static_cast<int>(i) + 1;
     }
     return painter.end();
 }
 
-bool S_Grid_Report::Print(QPrinter &printer)
+bool S_Grid_Report::Print(QPrinter &printer, Report_Progress *progress)
 {
+    Was_Cancelled = false;
     if (!Run())
         return false;
+    printer.setDocName(Title);
+    printer.setCreator(Creator);
     printer.setFullPage(true);
     printer.setPageLayout(Paper_Layout(Layout)); // a printer without that paper keeps its own
     // Page numbers chosen in the print dialog are the application's to honour.
     const bool range = printer.printRange() == QPrinter::PageRange;
-    return Paint(printer, range ? printer.pageRanges() : QPageRanges());
+    const bool painted = Paint(printer, range ? printer.pageRanges() : QPageRanges(), progress);
+    if (Was_Cancelled)
+        printer.abort(); // the pages not yet sent are never sent
+    return painted;
 }
 
-bool S_Grid_Report::Export_Pdf(const QString &file_name)
+bool S_Grid_Report::Export_Pdf(const QString &file_name, Report_Progress *progress)
 {
+    Was_Cancelled = false;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         Error = QStringLiteral("PDF output needs a QGuiApplication for its fonts");
         return false;
@@ -246,10 +319,13 @@ bool S_Grid_Report::Export_Pdf(const QString &file_name)
     {
         QPdfWriter writer(&file);
         writer.setResolution(Pdf_Resolution);
-        writer.setCreator(QCoreApplication::applicationName());
+        writer.setTitle(Title);
+        writer.setCreator(Creator);
         writer.setPageLayout(Paper_Layout(Layout));
-        if (!Paint(writer, QPageRanges()))
+        if (!Paint(writer, QPageRanges(), progress)) {
+            file.cancelWriting();
             return false;
+        }
     }
     if (!file.commit()) {
         Error = file.errorString();

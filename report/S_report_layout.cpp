@@ -1,88 +1,232 @@
 #include "S_report_layout.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace {
+
+using Kind = Report_Band_Kind;
+using Position = Report_Layout::Position;
 
 constexpr double Tolerance = 1e-6; // mm; bands that fill the page exactly still fit
 
-class Page_Flow {
+enum Step : uint8_t {
+    Report_Header,
+    Summary_Header,
+    Summary_Rows,
+    Summary_Footer,
+    Group_Header,
+    Group_Rows,
+    Group_Footer,
+    Report_Footer,
+    End
+};
+
+// Walks the report from a position, placing bands page after page. Counting, it notes where each
+// page starts and places rows by the pageful; laying out one page, it keeps that page's bands and
+// stops where the next page would start. Both take the same decisions from the same arithmetic.
+class Flow {
 public:
-    explicit Page_Flow(const S_Report_Template &layout)
-        : Layout(layout), Bottom(layout.Body_Height() - Height(Report_Band_Kind::Page_Footer))
+    Flow(const S_Report_Template &layout, const Report_Data &data, std::vector<Position> *starts, Report_Page *page)
+        : Layout(layout), Data(data), Starts(starts), Page(page),
+          Bottom(layout.Body_Height() - Height(Kind::Page_Footer))
     {
-        New_Page();
     }
 
-    double Height(Report_Band_Kind kind) const
+    void Run(Position at)
     {
-        const Report_Band &band = Layout.Band(kind);
-        return band.Present ? band.Height : 0;
-    }
-
-    bool Fits(double height) const { return Y + height <= Bottom + Tolerance; }
-    bool Fresh() const { return Pages.back().Bands.empty(); }
-
-    void New_Page()
-    {
-        Pages.emplace_back();
-        Y = Height(Report_Band_Kind::Page_Header);
-    }
-
-    // Starts a new page unless height fits on this one or this one is still empty.
-    void Make_Room(double height)
-    {
-        if (!Fits(height) && !Fresh())
-            New_Page();
-    }
-
-    void Place(Report_Band_Kind kind, int group, int record = -1)
-    {
-        if (!Layout.Band(kind).Present)
+        if (!Begin_Page(at))
             return;
-        Report_Page &page = Pages.back();
-        page.Bands.push_back({kind, Y, group, record});
-        if (page.Group < 0)
-            page.Group = group;
+        if (at.Repeat)
+            Place_Repeated(at.Step == Summary_Rows ? Kind::Summary_Header : Kind::Column_Header,
+                           at.Step == Summary_Rows ? -1 : at.Group);
+        while (at.Step != End)
+            if (!Advance(at))
+                return;
+    }
+
+private:
+    bool Present(Kind kind) const { return Layout.Band(kind).Present; }
+    double Height(Kind kind) const { return Present(kind) ? Layout.Band(kind).Height : 0; }
+    bool Fits(double height) const { return Y + height <= Bottom + Tolerance; }
+    int Groups() const { return static_cast<int>(Data.Groups.size()); }
+
+    // False when laying out one page and this would start the next.
+    bool Begin_Page(const Position &at)
+    {
+        if (Page && Started)
+            return false;
+        Started = true;
+        if (Starts)
+            Starts->push_back(at);
+        Y = Height(Kind::Page_Header);
+        Used = false;
+        return true;
+    }
+
+    // Starts a new page at `at` unless height fits on this one or this one is still empty.
+    bool Make_Room(double height, const Position &at) { return Fits(height) || !Used || Begin_Page(at); }
+
+    void Place(Kind kind, int group, int record = -1)
+    {
+        if (!Present(kind))
+            return;
+        Keep(kind, Y, group, record);
+        Y += Height(kind);
+        Used = true;
+    }
+
+    // A header repeated at the top of a page the rows go on on: the page still counts as empty, so
+    // at least one row follows it.
+    void Place_Repeated(Kind kind, int group)
+    {
+        if (!Present(kind))
+            return;
+        Keep(kind, Y, group, -1);
         Y += Height(kind);
     }
 
-    std::vector<Report_Page> Take() { return std::move(Pages); }
+    void Keep(Kind kind, double top, int group, int record)
+    {
+        if (!Page)
+            return;
+        Page->Bands.push_back({kind, top, group, record});
+        if (Page->Bands.size() == 1)
+            Page->Group = group;
+    }
 
-private:
+    // How many rows of height fit below Y.
+    int Fitting(double height) const
+    {
+        const double room = Bottom + Tolerance - Y;
+        if (room < height)
+            return 0;
+        return static_cast<int>(std::min<double>(std::floor(room / height), INT_MAX));
+    }
+
+    // The rows of at.Step from at.Row to count, by the pageful; false when the page is over.
+    bool Rows(Position &at, Kind kind, Kind header, int count, int group)
+    {
+        const double height = Height(kind);
+        if (!Present(kind)) {
+            at.Row = count;
+            return true;
+        }
+        while (at.Row < count) {
+            int fit = height > 0 ? Fitting(height) : INT_MAX;
+            if (fit == 0 && Used) {
+                Position next = at;
+                next.Repeat = true;
+                if (!Begin_Page(next))
+                    return false;
+                Place_Repeated(header, group);
+                fit = Fitting(height);
+            }
+            const int rows = std::min(std::max(fit, 1), count - at.Row);
+            if (Page)
+                for (int r = 0; r < rows; ++r)
+                    Keep(kind, Y + r * height, group, at.Row + r);
+            Y += rows * height;
+            Used = true;
+            at.Row += rows;
+        }
+        return true;
+    }
+
+    // One step of the report; false when the page is over.
+    bool Advance(Position &at)
+    {
+        switch (at.Step) {
+        case Report_Header:
+            Place(Kind::Report_Header, -1);
+            at = {Summary_Header, false, 0, 0};
+            return true;
+        case Summary_Header: {
+            const bool summary = Present(Kind::Summary_Header) || Present(Kind::Summary) || Present(Kind::Summary_Footer);
+            if (!summary) {
+                at = {Group_Header, false, 0, 0};
+                return true;
+            }
+            const double first = Data.Summary_Rows > 0 ? Height(Kind::Summary) : Height(Kind::Summary_Footer);
+            if (!Make_Room(Height(Kind::Summary_Header) + first, at))
+                return false;
+            Place(Kind::Summary_Header, -1);
+            at = {Summary_Rows, false, 0, 0};
+            return true;
+        }
+        case Summary_Rows:
+            if (!Rows(at, Kind::Summary, Kind::Summary_Header, Data.Summary_Rows, -1))
+                return false;
+            at = {Summary_Footer, false, 0, 0};
+            return true;
+        case Summary_Footer:
+            if (!Make_Room(Height(Kind::Summary_Footer), at))
+                return false;
+            Place(Kind::Summary_Footer, -1);
+            at = {Group_Header, false, 0, 0};
+            return true;
+        case Group_Header: {
+            if (at.Group >= Groups()) {
+                at = {Report_Footer, false, 0, 0};
+                return true;
+            }
+            const bool records = Data.Groups[at.Group].Record_Count > 0;
+            if (!Make_Room(Height(Kind::Group_Header) + Height(Kind::Column_Header) + (records ? Height(Kind::Detail) : 0),
+                           at))
+                return false;
+            Place(Kind::Group_Header, at.Group);
+            Place(Kind::Column_Header, at.Group);
+            at = {Group_Rows, false, at.Group, 0};
+            return true;
+        }
+        case Group_Rows:
+            if (!Rows(at, Kind::Detail, Kind::Column_Header, Data.Groups[at.Group].Record_Count, at.Group))
+                return false;
+            at = {Group_Footer, false, at.Group, 0};
+            return true;
+        case Group_Footer:
+            if (!Make_Room(Height(Kind::Group_Footer), at))
+                return false;
+            Place(Kind::Group_Footer, at.Group);
+            at = {Group_Header, false, at.Group + 1, 0};
+            return true;
+        case Report_Footer:
+            if (!Make_Room(Height(Kind::Report_Footer), at))
+                return false;
+            Place(Kind::Report_Footer, Groups() - 1);
+            at = {End, false, 0, 0};
+            return true;
+        default:
+            at.Step = End;
+            return true;
+        }
+    }
+
     const S_Report_Template &Layout;
+    const Report_Data &Data;
+    std::vector<Position> *Starts;
+    Report_Page *Page;
     double Bottom;
     double Y = 0;
-    std::vector<Report_Page> Pages;
+    bool Used = false;
+    bool Started = false;
 };
-
-void Place_Group(Page_Flow &flow, const Report_Group &group, int index)
-{
-    using Kind = Report_Band_Kind;
-    const double detail = flow.Height(Kind::Detail);
-    flow.Make_Room(flow.Height(Kind::Group_Header) + flow.Height(Kind::Column_Header) +
-                   (group.Record_Count > 0 ? detail : 0));
-    flow.Place(Kind::Group_Header, index);
-    flow.Place(Kind::Column_Header, index);
-    for (int i = 0; i < group.Record_Count; ++i) {
-        if (!flow.Fits(detail) && !flow.Fresh()) {
-            flow.New_Page();
-            flow.Place(Kind::Column_Header, index);
-        }
-        flow.Place(Kind::Detail, index, group.First_Record + i);
-    }
-    flow.Make_Room(flow.Height(Kind::Group_Footer));
-    flow.Place(Kind::Group_Footer, index);
-}
 
 } // namespace
 
-std::vector<Report_Page> Layout_Report_Pages(const S_Report_Template &layout, const Report_Data &data)
+Report_Layout::Report_Layout(const S_Report_Template &layout, const Report_Data &data) : Layout(layout), Data(data)
 {
-    Page_Flow flow(layout);
-    const int groups = static_cast<int>(data.Groups.size());
-    flow.Place(Report_Band_Kind::Report_Header, groups > 0 ? 0 : -1);
-    for (int g = 0; g < groups; ++g)
-        Place_Group(flow, data.Groups[g], g);
-    flow.Make_Room(flow.Height(Report_Band_Kind::Report_Footer));
-    flow.Place(Report_Band_Kind::Report_Footer, groups - 1);
-    return flow.Take();
+    Flow(layout, data, &Starts, nullptr).Run(Position{});
+}
+
+Report_Page Report_Layout::Page(int index) const
+{
+    Report_Page page;
+    if (index < 0 || index >= Count())
+        return page;
+    Flow(Layout, Data, nullptr, &page).Run(Starts[index]);
+    if (page.Bands.empty()) // only page bands: they show the group the page starts in
+        page.Group = Starts[index].Step >= Group_Header && Starts[index].Step <= Group_Footer ? Starts[index].Group : -1;
+    return page;
 }

@@ -3,10 +3,11 @@
 #include "S_grid_report.h"
 #include "S_report_template.h"
 
+#include <cstdint>
 #include <vector>
 
-// A band put on a page: Top is millimetres below the top margin. Group and Record say whose
-// values the band shows (-1: none).
+// A band put on a page: Top is millimetres below the top margin. Group says whose values the band
+// shows (-1: none); Record is the detail's record within its group, or the summary row (-1: none).
 struct Placed_Band {
     Report_Band_Kind Kind = Report_Band_Kind::Detail;
     double Top = 0;
@@ -21,8 +22,32 @@ struct Report_Page {
     int Group = -1;
 };
 
-// Breaks the collected records into pages. A group header starts a page when it would not fit
-// together with the column header and the group's first record; a page the group continues on
-// repeats the column header. A band that does not fit even on an empty page is put there anyway,
-// so the layout always ends.
-std::vector<Report_Page> Layout_Report_Pages(const S_Report_Template &layout, const Report_Data &data);
+// Breaks the report into pages from the number of summary rows and each group's record count.
+// The report header comes first, then the summary (its header, one row per summary row, its
+// footer), then the groups, then the report footer. A group header starts a page when it would not
+// fit together with the column header and the group's first record, and a summary header when it
+// would not fit with the first row; a page that the rows continue on repeats their header. A band
+// that does not fit even on an empty page is put there anyway, so the layout always ends.
+// Only where each page starts is kept (a few bytes a page); a page's bands are laid out again when
+// it is asked for, the same way.
+class Report_Layout {
+public:
+    Report_Layout(const S_Report_Template &layout, const Report_Data &data);
+
+    int Count() const { return static_cast<int>(Starts.size()); }
+    // Page 0 .. Count() - 1.
+    Report_Page Page(int index) const;
+
+    // Where the flow stands at the start of a page.
+    struct Position {
+        uint8_t Step = 0;
+        bool Repeat = false; // the page starts by repeating the header of the rows it continues
+        int32_t Group = 0;
+        int32_t Row = 0;
+    };
+
+private:
+    const S_Report_Template &Layout;
+    const Report_Data &Data;
+    std::vector<Position> Starts;
+};

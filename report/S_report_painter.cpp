@@ -1,22 +1,52 @@
 #include "S_report_painter.h"
 
+#include "S_grid_report.h"
 #include "S_plot_font.h"
 
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
 const QString Default_Family = QStringLiteral("WenQuanYi Micro Hei");
-constexpr double Border_Padding = 1.0; // mm between a cell's border and its text
+constexpr double Border_Padding = 1.0;    // mm between a cell's border and its text
+constexpr double Edge_Grid = 1e-3;        // device units; edges this close are the same edge
+constexpr std::size_t Max_Shapes = 20000; // shaped texts kept; names and dates are mostly unique
+
+qint64 Grid_Key(double value)
+{
+    return std::llround(value / Edge_Grid);
+}
+
+// Sorted spans joined where they touch or overlap.
+std::vector<std::pair<double, double>> Merged(std::vector<std::pair<double, double>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto &span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second + Edge_Grid)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
 
 } // namespace
 
-S_Report_Painter::S_Report_Painter(const S_Report_Template &layout, const Report_Data &data, QPainter &painter,
-                                   double dots_per_mm)
-    : Layout(layout), Data(data), Painter(painter), Scale(dots_per_mm),
-      Families(Plot_Font_Families(layout.Font_Family.isEmpty() ? Default_Family : layout.Font_Family))
+std::size_t S_Report_Painter::Shape_Hash::operator()(const Shape_Key &key) const
+{
+    return std::hash<const void *>()(key.Item) ^ (qHash(key.Text) * 0x9E3779B97F4A7C15ull);
+}
+
+S_Report_Painter::S_Report_Painter(S_Grid_Report &engine, QPainter &painter, double dots_per_mm)
+    : Engine(engine), Layout(engine.Template()), Painter(painter), Scale(dots_per_mm),
+      Families(Plot_Font_Families(Layout.Font_Family.isEmpty() ? Default_Family : Layout.Font_Family))
 {
     Painter.setBrush(Qt::NoBrush);
+    Painter.setPen(QPen(Qt::black, 0));
 }
 
 void S_Report_Painter::Paint_Page(const Report_Page &page, int number, int count)
@@ -28,13 +58,36 @@ void S_Report_Painter::Paint_Page(const Report_Page &page, int number, int count
     const Report_Band &footer_band = Layout.Band(Report_Band_Kind::Page_Footer);
     const Placed_Band footer{Report_Band_Kind::Page_Footer, Layout.Body_Height() - footer_band.Height, page.Group, -1};
     Paint_Band(footer, number, count);
+    Flush_Lines();
+    Flush_Glyphs();
+}
+
+// A detail band shows its own record; every other band of a group the group's first record, where
+// the values set once per group live; a band outside any group the report's own record. Summary
+// rows show their row's values, the summary's header and footer the totals.
+void S_Report_Painter::Seek(const Placed_Band &band)
+{
+    using Kind = Report_Band_Kind;
+    if (band.Kind == Kind::Summary || band.Kind == Kind::Summary_Header || band.Kind == Kind::Summary_Footer) {
+        Engine.Seek_Record(-1, -1);
+        Engine.Seek_Summary(band.Kind == Kind::Summary ? band.Record : -1);
+        return;
+    }
+    if (band.Group < 0) {
+        Engine.Seek_Record(-1, -1);
+        Engine.Seek_Group(-1);
+        return;
+    }
+    Engine.Seek_Record(band.Group, band.Kind == Kind::Detail ? band.Record : 0);
+    Engine.Seek_Group(band.Group);
 }
 
 void S_Report_Painter::Paint_Band(const Placed_Band &band, int number, int count)
 {
     const Report_Band &layout = Layout.Band(band.Kind);
-    if (!layout.Present)
+    if (!layout.Present || layout.Items.empty())
         return;
+    Seek(band);
     const Context context{&band, number, count};
     for (const Report_Item &item : layout.Items)
         Paint_Item(item, band.Top, context);
@@ -45,34 +98,44 @@ void S_Report_Painter::Paint_Item(const Report_Item &item, double top, const Con
     const QPointF origin(Layout.Margins.left(), Layout.Margins.top() + top);
     switch (item.Type) {
     case Report_Item::Kind::Line:
-        Use_Pen(item.Pen_Width);
-        Painter.drawLine(To_Device(origin + item.From), To_Device(origin + item.To));
+        Add_Line(To_Device(origin + item.From), To_Device(origin + item.To), item.Pen_Width);
         return;
     case Report_Item::Kind::Box:
-        Use_Pen(item.Pen_Width);
-        Painter.drawRect(To_Device(item.Rect.translated(origin)));
+        Add_Rect(To_Device(item.Rect.translated(origin)), item.Pen_Width);
         return;
     case Report_Item::Kind::Text:
         Paint_Text(item, item.Rect.translated(origin), context);
+        return;
+    case Report_Item::Kind::Chart:
+        if (Engine.OnDrawChart && context.Band->Group >= 0) {
+            Painter.save();
+            Engine.OnDrawChart(Engine, Painter, To_Device(item.Rect.translated(origin)), context.Band->Group);
+            Painter.restore();
+        }
         return;
     }
 }
 
 void S_Report_Painter::Paint_Text(const Report_Item &item, const QRectF &rect, const Context &context)
 {
-    if (item.Border) {
-        Use_Pen(item.Pen_Width);
-        Painter.drawRect(To_Device(rect));
-    }
+    if (item.Border)
+        Add_Rect(To_Device(rect), item.Pen_Width);
     const QString text = Compose(item, context);
     if (text.isEmpty())
         return;
     const double padding = item.Border ? Border_Padding : 0;
-    const QRectF inner = rect.adjusted(padding, 0, -padding, 0);
-    Painter.setFont(Font(item.Font_Size > 0 ? item.Font_Size : Layout.Font_Size, item.Bold));
-    Use_Pen(0);
-    const int flags = static_cast<int>(item.Align) | (item.Wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    Painter.drawText(To_Device(inner), flags, text);
+    const QRectF box = To_Device(rect.adjusted(padding, 0, -padding, 0));
+    const Shaped_Text &shaped = Shape(item, text, box.size());
+    if (!shaped.Overflows) {
+        Add_Glyphs(shaped, box);
+        return;
+    }
+    // Cut at the box, as a text that does not fit always was.
+    Painter.save();
+    Painter.setClipRect(box);
+    for (const QGlyphRun &run : shaped.Runs)
+        Painter.drawGlyphRun(box.topLeft(), run);
+    Painter.restore();
 }
 
 QString S_Report_Painter::Compose(const Report_Item &item, const Context &context) const
@@ -84,8 +147,8 @@ QString S_Report_Painter::Compose(const Report_Item &item, const Context &contex
     for (const Report_Text_Piece &piece : item.Pieces) {
         switch (piece.Type) {
         case Kind::Literal: text += piece.Text; break;
-        case Kind::Field: text += Field_Text(piece.Index, *context.Band); break;
-        case Kind::Parameter: text += Parameter_Text(piece.Index, *context.Band); break;
+        case Kind::Field: text += Report_Value_Text(Engine.Value(piece.Index)); break;
+        case Kind::Parameter: text += Engine.Parameter_Value(piece.Index); break;
         case Kind::Page_Number: text += QString::number(context.Number); break;
         case Kind::Page_Count: text += QString::number(context.Count); break;
         }
@@ -93,24 +156,115 @@ QString S_Report_Painter::Compose(const Report_Item &item, const Context &contex
     return text;
 }
 
-// A detail band shows its own record; every other band the first record of its group, where
-// the values that are set once per group live.
-QString S_Report_Painter::Field_Text(int field, const Placed_Band &band) const
+// Lays the text out as the painter's drawText would in a box of this size: one line, or broken at
+// word boundaries, aligned in the box.
+const S_Report_Painter::Shaped_Text &S_Report_Painter::Shape(const Report_Item &item, const QString &text,
+                                                             const QSizeF &box)
 {
-    int record = band.Record;
-    if (band.Kind != Report_Band_Kind::Detail && band.Group >= 0)
-        record = Data.Groups[band.Group].First_Record;
-    if (record < 0 || record >= static_cast<int>(Data.Records.size()))
-        return QString();
-    return Report_Value_Text(Data.Records[record].Value(field));
+    Shape_Key key{&item, text};
+    if (const auto found = Shapes.find(key); found != Shapes.end())
+        return found->second;
+    if (Shapes.size() >= Max_Shapes)
+        Shapes.clear();
+
+    QTextLayout layout(text, Font(item.Font_Size > 0 ? item.Font_Size : Layout.Font_Size, item.Bold),
+                       Painter.device());
+    QTextOption option;
+    option.setWrapMode(item.Wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    double widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (item.Wrap)
+            line.setLineWidth(box.width());
+        else
+            line.setNumColumns(text.size());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+
+    const Qt::Alignment horizontal = item.Align & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment vertical = item.Align & Qt::AlignVertical_Mask;
+    const double x_share = horizontal & Qt::AlignRight ? 1.0 : horizontal & Qt::AlignHCenter ? 0.5 : 0.0;
+    const double y_share = vertical & Qt::AlignBottom ? 1.0 : vertical & Qt::AlignVCenter ? 0.5 : 0.0;
+    const double top = (box.height() - height) * y_share;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        line.setPosition(QPointF((box.width() - line.naturalTextWidth()) * x_share, top + line.y()));
+    }
+    Shaped_Text shaped;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    shaped.Runs.assign(runs.begin(), runs.end());
+    shaped.Overflows = widest > box.width() + Edge_Grid || height > box.height() + Edge_Grid;
+    return Shapes.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
-QString S_Report_Painter::Parameter_Text(int parameter, const Placed_Band &band) const
+void S_Report_Painter::Add_Glyphs(const Shaped_Text &shaped, const QRectF &box)
 {
-    if (band.Group < 0)
-        return QString();
-    const QStringList &values = Data.Groups[band.Group].Parameters;
-    return parameter < values.size() ? values[parameter] : QString();
+    for (const QGlyphRun &run : shaped.Runs) {
+        const QRawFont font = run.rawFont();
+        auto target = std::find_if(Glyphs.begin(), Glyphs.end(), [&](const Font_Glyphs &g) { return g.Font == font; });
+        if (target == Glyphs.end()) {
+            Glyphs.push_back({font, {}, {}});
+            target = Glyphs.end() - 1;
+        }
+        target->Indexes.append(run.glyphIndexes());
+        for (const QPointF &position : run.positions())
+            target->Positions.append(position + box.topLeft());
+    }
+}
+
+void S_Report_Painter::Flush_Glyphs()
+{
+    for (Font_Glyphs &glyphs : Glyphs) {
+        if (glyphs.Indexes.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(glyphs.Font);
+        run.setGlyphIndexes(glyphs.Indexes);
+        run.setPositions(glyphs.Positions);
+        Painter.drawGlyphRun(QPointF(0, 0), run);
+        glyphs.Indexes.clear();
+        glyphs.Positions.clear();
+    }
+}
+
+void S_Report_Painter::Add_Line(QPointF from, QPointF to, double width_mm)
+{
+    const qint64 width = Grid_Key(width_mm * Scale);
+    if (Grid_Key(from.y()) == Grid_Key(to.y()))
+        Lines.Horizontal[{Grid_Key(from.y()), width}].emplace_back(std::min(from.x(), to.x()), std::max(from.x(), to.x()));
+    else if (Grid_Key(from.x()) == Grid_Key(to.x()))
+        Lines.Vertical[{Grid_Key(from.x()), width}].emplace_back(std::min(from.y(), to.y()), std::max(from.y(), to.y()));
+    else
+        Lines.Other[width].emplace_back(from, to);
+}
+
+void S_Report_Painter::Add_Rect(const QRectF &rect, double width_mm)
+{
+    Add_Line(rect.topLeft(), rect.topRight(), width_mm);
+    Add_Line(rect.bottomLeft(), rect.bottomRight(), width_mm);
+    Add_Line(rect.topLeft(), rect.bottomLeft(), width_mm);
+    Add_Line(rect.topRight(), rect.bottomRight(), width_mm);
+}
+
+void S_Report_Painter::Flush_Lines()
+{
+    std::map<qint64, std::vector<QLineF>> by_width = std::move(Lines.Other);
+    for (auto &[key, spans] : Lines.Horizontal)
+        for (const auto &[from, to] : Merged(std::move(spans)))
+            by_width[key.second].emplace_back(from, key.first * Edge_Grid, to, key.first * Edge_Grid);
+    for (auto &[key, spans] : Lines.Vertical)
+        for (const auto &[from, to] : Merged(std::move(spans)))
+            by_width[key.second].emplace_back(key.first * Edge_Grid, from, key.first * Edge_Grid, to);
+    Lines = Line_Set();
+    for (const auto &[width, lines] : by_width) {
+        Painter.setPen(QPen(Qt::black, width * Edge_Grid));
+        Painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
 }
 
 QRectF S_Report_Painter::To_Device(const QRectF &mm) const
@@ -121,16 +275,6 @@ QRectF S_Report_Painter::To_Device(const QRectF &mm) const
 QPointF S_Report_Painter::To_Device(const QPointF &mm) const
 {
     return mm * Scale;
-}
-
-void S_Report_Painter::Use_Pen(double width_mm)
-{
-    if (width_mm == Pen_Width)
-        return;
-    Pen_Width = width_mm;
-    QPen pen(Qt::black);
-    pen.setWidthF(width_mm * Scale);
-    Painter.setPen(pen);
 }
 
 const QFont &S_Report_Painter::Font(double size, bool bold)

@@ -16,14 +16,26 @@ constexpr double Min_Font = 1, Max_Font = 200; // pt
 constexpr double Max_Pen = 10; // mm
 constexpr double Min_Body = 10; // mm between the margins
 
-const char *const Band_Names[Report_Band_Count] = {"report_header", "page_header",   "group_header", "column_header",
-                                                   "detail",        "group_footer", "report_footer", "page_footer"};
+const char *const Band_Names[Report_Band_Count] = {
+    "report_header", "page_header",   "group_header",   "column_header", "detail",        "group_footer",
+    "report_footer", "page_footer",   "summary_header", "summary",       "summary_footer"};
+// The bands that version 1 knows; the summary bands came with version 2.
+constexpr int Version_1_Bands = 8;
+
+// A chart shows one component, so it belongs in the bands of a group.
+bool Band_Shows_One_Component(int band)
+{
+    using Kind = Report_Band_Kind;
+    return band == int(Kind::Group_Header) || band == int(Kind::Column_Header) || band == int(Kind::Detail) ||
+           band == int(Kind::Group_Footer);
+}
 
 struct Entry {
-    QString Section;
-    QString Key;   // empty for a bare name in [fields] and [parameters]
-    QString Value; // the bare name, or what follows "="
+    QString Section; // empty before the first section
+    QString Key;     // empty for a bare name in [fields] and [parameters]
+    QString Value;   // the bare name, or what follows "="
     int Line = 0;
+    bool Section_Start = false; // the "[name]" line itself
 };
 
 // Thrown inside the parser only; Parse_Report_Template turns it into its false result.
@@ -67,16 +79,17 @@ std::vector<Entry> Split_Entries(const QString &text)
             if (!trimmed.endsWith(QLatin1Char(']')))
                 Fail(line, QStringLiteral("a section name needs a closing \"]\""));
             section = trimmed.mid(1, trimmed.size() - 2).trimmed().toLower();
-            entries.push_back({section, QString(), QString(), -line}); // marks the section's start
+            entries.push_back({section, QString(), QString(), line, true});
             continue;
         }
-        if (section.isEmpty())
-            Fail(line, QStringLiteral("text before the first section"));
         const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        const QString key = equals < 0 ? QString() : trimmed.left(equals).trimmed().toLower();
+        if (section.isEmpty() && key != QLatin1String("version"))
+            Fail(line, QStringLiteral("text before the first section"));
         if (equals < 0)
-            entries.push_back({section, QString(), trimmed, line});
+            entries.push_back({section, QString(), trimmed, line, false});
         else
-            entries.push_back({section, trimmed.left(equals).trimmed().toLower(), trimmed.mid(equals + 1).trimmed(), line});
+            entries.push_back({section, key, trimmed.mid(equals + 1).trimmed(), line, false});
     }
     return entries;
 }
@@ -132,41 +145,60 @@ public:
 
     void Run(const std::vector<Entry> &entries)
     {
+        for (const Entry &entry : entries)
+            if (entry.Section.isEmpty())
+                Version_Entry(entry);
         Check_Sections(entries);
         for (const Entry &entry : entries)
-            if (entry.Line > 0 && (entry.Section == QLatin1String("fields") || entry.Section == QLatin1String("parameters")))
+            if (!entry.Section_Start && (entry.Section == QLatin1String("fields") || entry.Section == QLatin1String("parameters")))
                 Add_Name(entry);
         for (const Entry &entry : entries)
-            if (entry.Line > 0 && entry.Section == QLatin1String("page"))
+            if (!entry.Section_Start && entry.Section == QLatin1String("page"))
                 Page_Entry(entry);
         Check_Page();
         for (const Entry &entry : entries)
-            if (entry.Line > 0 && Band_Index(entry.Section) >= 0)
-                Band_Entry(Result.Bands[Band_Index(entry.Section)], entry);
+            if (!entry.Section_Start && Band_Index(entry.Section) >= 0)
+                Band_Entry(Band_Index(entry.Section), entry);
         Check_Bands();
     }
 
 private:
-    static int Band_Index(const QString &section)
+    // The bands the template's version knows.
+    int Band_Index(const QString &section) const
     {
-        for (int i = 0; i < Report_Band_Count; ++i)
+        const int known = Result.Version >= 2 ? Report_Band_Count : Version_1_Bands;
+        for (int i = 0; i < known; ++i)
             if (section == QLatin1String(Band_Names[i]))
                 return i;
         return -1;
+    }
+
+    void Version_Entry(const Entry &entry)
+    {
+        if (Version_Seen)
+            Fail(entry.Line, QStringLiteral("the version is given twice"));
+        Version_Seen = true;
+        bool ok = false;
+        const int version = entry.Value.toInt(&ok);
+        if (!ok || version < 1 || version > Report_Template_Version)
+            Fail(entry.Line, QStringLiteral("version \"%1\" is not one this program reads (1 to %2)")
+                                 .arg(entry.Value)
+                                 .arg(Report_Template_Version));
+        Result.Version = version;
     }
 
     void Check_Sections(const std::vector<Entry> &entries)
     {
         QStringList seen;
         for (const Entry &entry : entries) {
-            if (entry.Line > 0)
+            if (!entry.Section_Start)
                 continue;
             const bool known = Band_Index(entry.Section) >= 0 || entry.Section == QLatin1String("page") ||
                                entry.Section == QLatin1String("fields") || entry.Section == QLatin1String("parameters");
             if (!known)
-                Fail(-entry.Line, QStringLiteral("unknown section [%1]").arg(entry.Section));
+                Fail(entry.Line, QStringLiteral("unknown section [%1]").arg(entry.Section));
             if (seen.contains(entry.Section))
-                Fail(-entry.Line, QStringLiteral("section [%1] appears twice").arg(entry.Section));
+                Fail(entry.Line, QStringLiteral("section [%1] appears twice").arg(entry.Section));
             seen.append(entry.Section);
             if (Band_Index(entry.Section) >= 0)
                 Result.Bands[Band_Index(entry.Section)].Present = true;
@@ -218,12 +250,17 @@ private:
             Fail(0, QStringLiteral("the margins leave less than %1 mm of the page").arg(Min_Body));
     }
 
-    void Band_Entry(Report_Band &band, const Entry &entry)
+    void Band_Entry(int index, const Entry &entry)
     {
+        Report_Band &band = Result.Bands[index];
         const QString &key = entry.Key;
+        const bool chart = key == QLatin1String("chart") && Result.Version >= 2;
+        if (chart && !Band_Shows_One_Component(index))
+            Fail(entry.Line, QStringLiteral("a chart shows one component: it belongs in [group_header], "
+                                            "[column_header], [detail] or [group_footer]"));
         if (key == QLatin1String("height"))
             band.Height = To_Number(entry.Value, entry.Line, 0, Result.Body_Height());
-        else if (key == QLatin1String("text") || key == QLatin1String("line") || key == QLatin1String("box"))
+        else if (key == QLatin1String("text") || key == QLatin1String("line") || key == QLatin1String("box") || chart)
             band.Items.push_back(To_Item(entry));
         else
             Fail(entry.Line, QStringLiteral("unknown setting \"%1\" in [%2]").arg(key.isEmpty() ? entry.Value : key, entry.Section));
@@ -241,7 +278,9 @@ private:
         } else {
             if (geometry[2] < 0 || geometry[3] < 0)
                 Fail(entry.Line, QStringLiteral("width and height must not be negative"));
-            item.Type = entry.Key == QLatin1String("box") ? Report_Item::Kind::Box : Report_Item::Kind::Text;
+            item.Type = entry.Key == QLatin1String("box")     ? Report_Item::Kind::Box
+                        : entry.Key == QLatin1String("chart") ? Report_Item::Kind::Chart
+                                                              : Report_Item::Kind::Text;
             item.Rect = QRectF(geometry[0], geometry[1], geometry[2], geometry[3]);
         }
         const bool text = item.Type == Report_Item::Kind::Text;
@@ -356,6 +395,7 @@ private:
     }
 
     S_Report_Template &Result;
+    bool Version_Seen = false;
 };
 
 } // namespace

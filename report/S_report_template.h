@@ -24,8 +24,15 @@ enum class Report_Band_Kind {
     Group_Footer,  // at the end of every group
     Report_Footer, // once, after the last group
     Page_Footer,   // at the bottom of every page
+    // From version 2: the summary of all components, after the report header and before the groups.
+    Summary_Header, // above the summary rows, and again at the top of a page they continue on
+    Summary,        // once per summary row (one per component)
+    Summary_Footer, // after the last summary row (the project totals)
 };
-constexpr int Report_Band_Count = 8;
+constexpr int Report_Band_Count = 11;
+
+// The template format this program writes and reads; a file without a version key is version 1.
+constexpr int Report_Template_Version = 2;
 
 // A piece of a text item: literal text, or a value filled in when the page is drawn.
 struct Report_Text_Piece {
@@ -36,9 +43,9 @@ struct Report_Text_Piece {
 };
 
 struct Report_Item {
-    enum class Kind { Text, Line, Box };
+    enum class Kind { Text, Line, Box, Chart };
     Kind Type = Kind::Text;
-    QRectF Rect; // text and box; relative to the band's top left corner
+    QRectF Rect; // text, box and chart; relative to the band's top left corner
     QPointF From, To; // line
     double Pen_Width = 0.2; // lines, boxes and text borders
     double Font_Size = 0; // 0: the page's font size
@@ -56,6 +63,7 @@ struct Report_Band {
 };
 
 struct S_Report_Template {
+    int Version = 1;
     QPageSize Page_Size{QPageSize::A4};
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     QMarginsF Margins{20, 15, 20, 15}; // left, top, right, bottom

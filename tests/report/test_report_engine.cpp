@@ -53,8 +53,9 @@ protected:
             Log.push_back(std::string(1, 'P').append(std::to_string(Processed++)).append("-done"));
         };
         Report.OnGroupBegin = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'B').append(std::to_string(group))); };
-        Report.OnGroupEnd = [this](S_Grid_Report &sender, int group) {
-            Log.push_back(std::string(1, 'E').append(std::to_string(group)));
+        Report.OnGroupEnd = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'E').append(std::to_string(group))); };
+        Report.OnSeekGroup = [this](S_Grid_Report &sender, int group) {
+            Log.push_back(std::string(1, 'G').append(std::to_string(group)));
             sender.Parameter_By_Name(QStringLiteral("Title"))->Set_Text(QStringLiteral("group %1").arg(group));
         };
     }
@@ -64,10 +65,11 @@ protected:
     std::vector<std::string> Page_Bands()
     {
         std::vector<std::string> pages;
-        for (const Report_Page &page : Layout_Report_Pages(Report.Template(), Report.Data())) {
+        const Report_Layout layout(Report.Template(), Report.Data());
+        for (int p = 0; p < layout.Count(); ++p) {
             std::string bands;
-            for (const Placed_Band &band : page.Bands)
-                bands += "RPHCDFEp"[static_cast<int>(band.Kind)];
+            for (const Placed_Band &band : layout.Page(p).Bands)
+                bands += "RPHCDFEpSsT"[static_cast<int>(band.Kind)];
             pages.push_back(bands);
         }
         return pages;
@@ -93,31 +95,53 @@ TEST_F(Engine_Test, FetchesToTheEndThenProcessesWithGroupEventsInsideTheBreak)
     EXPECT_EQ(Report.Data().Groups[0].Record_Count, 2);
     EXPECT_EQ(Report.Data().Groups[1].First_Record, 2);
     EXPECT_EQ(Report.Data().Groups[1].Record_Count, 1);
-    // Each group keeps the parameters as they stood at its own end.
-    EXPECT_EQ(Report.Data().Groups[0].Parameters, QStringList{"group 0"});
-    EXPECT_EQ(Report.Data().Groups[1].Parameters, QStringList{"group 1"});
+    // A group's parameters are asked for when it is drawn, and only when another group was drawn last.
+    Log.clear();
+    Report.Seek_Group(1);
+    EXPECT_EQ(Report.Parameter_Value(0), QStringLiteral("group 1"));
+    Report.Seek_Group(1);
+    Report.Seek_Group(0);
+    EXPECT_EQ(Report.Parameter_Value(0), QStringLiteral("group 0"));
+    EXPECT_EQ(Log, (Log_Lines{"G1", "G0"}));
 }
 
-TEST_F(Engine_Test, RecordsKeepTheValuesSetWhileTheyWereFetched)
+TEST_F(Engine_Test, ValuesBelongToTheRecordBeingFetchedOrSought)
 {
     S_Report_Field *label = Report.FieldByName(QStringLiteral("Label"));
-    Report.OnFetchRecord = [&](S_Grid_Report &, bool &end) {
+    std::vector<QString> fetched;
+    Report.OnFetchRecord = [&](S_Grid_Report &sender, bool &end) {
+        // Nothing is left over from the record before.
+        fetched.push_back(Report_Value_Text(sender.Value(1)));
         end = Fetched == 2;
         if (end)
             return;
         Number->Set_Integer(7);
         Number->Set_Integer(++Fetched); // the last value set counts
-        if (Fetched == 2)
-            label->Set_Text(QStringLiteral("二"));
+        label->Set_Text(QStringLiteral("二"));
+        fetched.push_back(Report_Value_Text(sender.Value(0)));
     };
-    Report.OnProcessRecord = [&](S_Grid_Report &) { label->Set_Text(QStringLiteral("late")); };
+    Report.OnProcessRecord = [&](S_Grid_Report &sender) {
+        label->Set_Text(QStringLiteral("late"));
+        fetched.push_back(Report_Value_Text(sender.Value(1)));
+    };
     ASSERT_TRUE(Report.Run());
-    const auto &records = Report.Data().Records;
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(Report_Value_Text(records[0].Value(0)), QStringLiteral("1"));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].Value(1)));
-    EXPECT_EQ(Report_Value_Text(records[1].Value(0)), QStringLiteral("2"));
-    EXPECT_EQ(Report_Value_Text(records[1].Value(1)), QStringLiteral("二"));
+    EXPECT_EQ(fetched, (std::vector<QString>{"", "1", "", "2", "", "", ""}));
+    EXPECT_EQ(Report.Data().Record_Count, 2);
+
+    int seeks = 0;
+    Report.OnSeekRecord = [&](S_Grid_Report &, int group, int record) {
+        ++seeks;
+        if (record == 1)
+            Number->Set_Integer(group * 100 + record);
+    };
+    Report.Seek_Record(3, 1);
+    EXPECT_EQ(Report_Value_Text(Report.Value(0)), QStringLiteral("301"));
+    Report.Seek_Record(3, 1); // the same record is not asked for twice in a row
+    Report.Seek_Record(3, 0); // values of the record before are gone
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Report.Value(0)));
+    EXPECT_EQ(seeks, 2);
+    Number->Set_Integer(5); // outside fetching and seeking
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Report.Value(0)));
 }
 
 TEST_F(Engine_Test, BreaksThatWouldLeaveAnEmptyGroupAreRefused)
@@ -162,7 +186,7 @@ TEST_F(Engine_Test, ARunFromInsideAnEventIsRefused)
     Report.OnProcessRecord = [&](S_Grid_Report &sender) { nested = sender.Run(); };
     ASSERT_TRUE(Report.Run());
     EXPECT_FALSE(nested);
-    EXPECT_EQ(Report.Data().Records.size(), 1u);
+    EXPECT_EQ(Report.Data().Record_Count, 1);
 }
 
 TEST_F(Engine_Test, FailedLoadLeavesNoTemplate)
@@ -214,16 +238,33 @@ INSTANTIATE_TEST_SUITE_P(
         Paging_Case{"NoRecords", "[report_header]\nheight=30\n", 0, {}, {"R"}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+TEST_F(Engine_Test, SummaryComesBeforeTheGroupsAndRepeatsItsHeader)
+{
+    Load("version = 2\n" + Engine_Template +
+         "[summary_header]\nheight=10\n[summary]\nheight=10\n[summary_footer]\nheight=10\n[report_header]\nheight=10\n");
+    Report.Set_Summary_Rows(7);
+    Feed(2, {});
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Report.Data().Summary_Rows, 7);
+    EXPECT_EQ(Page_Bands(), (std::vector<std::string>{"RSssss", "SsssTD", "D"}));
+
+    // Without rows the header is kept with the footer.
+    Report.Set_Summary_Rows(0);
+    Fetched = Processed = 0;
+    ASSERT_TRUE(Report.Run());
+    EXPECT_EQ(Page_Bands(), (std::vector<std::string>{"RSTDD"}));
+}
+
 TEST_F(Engine_Test, PageBandsShowTheirPagesFirstGroup)
 {
     Load(Engine_Template + "[group_header]\nheight=10\n");
     Feed(8, {3});
     ASSERT_TRUE(Report.Run());
-    const auto pages = Layout_Report_Pages(Report.Template(), Report.Data());
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].Group, 0);
-    EXPECT_EQ(pages[1].Group, 1);
-    EXPECT_EQ(pages[1].Bands.front().Kind, Report_Band_Kind::Detail); // group 1 goes on without a header
+    const Report_Layout pages(Report.Template(), Report.Data());
+    ASSERT_EQ(pages.Count(), 2);
+    EXPECT_EQ(pages.Page(0).Group, 0);
+    EXPECT_EQ(pages.Page(1).Group, 1);
+    EXPECT_EQ(pages.Page(1).Bands.front().Kind, Report_Band_Kind::Detail); // group 1 goes on without a header
 }
 
 } // namespace

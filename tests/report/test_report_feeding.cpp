@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ protected:
         engine.OnFetchRecord = [this, inner = engine.OnFetchRecord](S_Grid_Report &sender, bool &end) {
             inner(sender, end);
             Fetches.push_back({end, Report.Report_Point_Index, Report.Report_Element_Index});
+            if (end)
+                return;
+            std::vector<QString> values;
+            for (int f = 0; f < sender.Template().Fields.size(); ++f)
+                values.push_back(Report_Value_Text(sender.Value(f)));
+            Fetched_Values.push_back(values);
         };
         engine.OnGroupEnd = [this, inner = engine.OnGroupEnd](S_Grid_Report &sender, int group) {
             Group_End_Elements.push_back(Report.Report_Element_Index);
@@ -43,6 +50,7 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(Folder.File(QStringLiteral("printed.pdf")));
         Fetches.clear();
+        Fetched_Values.clear();
         Group_End_Elements.clear();
         testing::internal::CaptureStderr();
         const bool printed = Report.Print(printer);
@@ -53,30 +61,48 @@ protected:
 
     const Report_Data &Data() { return Report.Depth_Grid_Report().Data(); }
 
-    QString Field(int record, const char *name)
+    int Field_Index(const char *name)
     {
-        const int field = static_cast<int>(Report.Depth_Grid_Report().Template().Fields.indexOf(QLatin1String(name)));
-        return Report_Value_Text(Data().Records.at(record).Value(field));
+        return static_cast<int>(Report.Depth_Grid_Report().Template().Fields.indexOf(QLatin1String(name)));
     }
 
-    bool Field_Is_Integer(int record, const char *name)
+    // A record's value as the page shows it: asked for again, by its group and place in the group.
+    const Report_Value &Value(int record, const char *name)
     {
-        const int field = static_cast<int>(Report.Depth_Grid_Report().Template().Fields.indexOf(QLatin1String(name)));
-        return std::holds_alternative<int32_t>(Data().Records.at(record).Value(field));
+        S_Grid_Report &engine = Report.Depth_Grid_Report();
+        const auto &groups = Data().Groups;
+        const auto group = std::find_if(groups.begin(), groups.end(), [&](const Report_Group &g) {
+            return record >= g.First_Record && record < g.First_Record + g.Record_Count;
+        });
+        EXPECT_NE(group, groups.end()) << record;
+        engine.Seek_Record(static_cast<int>(group - groups.begin()), record - group->First_Record);
+        return engine.Value(Field_Index(name));
     }
+
+    QString Field(int record, const char *name) { return Report_Value_Text(Value(record, name)); }
+    bool Field_Is_Integer(int record, const char *name) { return std::holds_alternative<int32_t>(Value(record, name)); }
 
     QString Parameter(int group, const char *name)
     {
-        const int index =
-            static_cast<int>(Report.Depth_Grid_Report().Template().Parameters.indexOf(QLatin1String(name)));
-        return Data().Groups.at(group).Parameters.at(index);
+        S_Grid_Report &engine = Report.Depth_Grid_Report();
+        engine.Seek_Group(group);
+        return engine.Parameter_Value(static_cast<int>(engine.Template().Parameters.indexOf(QLatin1String(name))));
     }
 
     std::vector<QString> Column(const char *name)
     {
         std::vector<QString> values;
-        for (int r = 0; r < static_cast<int>(Data().Records.size()); ++r)
+        for (int r = 0; r < Data().Record_Count; ++r)
             values.push_back(Field(r, name));
+        return values;
+    }
+
+    // The same column as the fetch handler gave it.
+    std::vector<QString> Fetched_Column(const char *name)
+    {
+        std::vector<QString> values;
+        for (const auto &record : Fetched_Values)
+            values.push_back(record.at(Field_Index(name)));
         return values;
     }
 
@@ -92,6 +118,7 @@ protected:
     Depth_Report Report{Project};
     Scratch_Folder Folder;
     std::vector<Fetch_Call> Fetches;
+    std::vector<std::vector<QString>> Fetched_Values;
     std::vector<int32_t> Group_End_Elements;
 };
 
@@ -113,6 +140,9 @@ TEST_F(Feeding_Test, ComponentsOfThreeAndTwoReadingsGiveFiveRecordsInTwoGroups)
     EXPECT_EQ(Column("Project_Name"), (Texts{"工程T1", "", "", "工程T1", ""}));
     EXPECT_EQ(Column("Check_Basis"), (Texts{"工程T12", "", "", "工程T12", ""}));
     EXPECT_EQ(Field(3, "Report_Date"), QStringLiteral("工程T4"));
+    // Fetching gave the records what painting asks for again.
+    for (const QString &name : Report.Depth_Grid_Report().Template().Fields)
+        EXPECT_EQ(Fetched_Column(name.toLatin1().constData()), Column(name.toLatin1().constData())) << name.toStdString();
 
     ASSERT_EQ(Fetches.size(), 6u);
     for (int i = 0; i < 5; ++i)
@@ -141,7 +171,7 @@ TEST_F(Feeding_Test, SingleReadingGivesOneRecordWithTheProjectTexts)
     Fill_Project_Texts(Project);
     Add_Component(Project, "A", 10, {12});
     Print();
-    ASSERT_EQ(Data().Records.size(), 1u);
+    ASSERT_EQ(Data().Record_Count, 1);
     EXPECT_EQ(Field(0, "Point_Id"), QStringLiteral("1"));
     EXPECT_EQ(Field(0, "Agent"), QStringLiteral("工程T3"));
     EXPECT_EQ(Fetches.size(), 2u);
@@ -154,7 +184,7 @@ TEST_F(Feeding_Test, EmptyProjectEndsAtTheFirstCall)
     Print();
     ASSERT_EQ(Fetches.size(), 1u);
     EXPECT_TRUE(Fetches[0].End);
-    EXPECT_TRUE(Data().Records.empty());
+    EXPECT_EQ(Data().Record_Count, 0);
     EXPECT_TRUE(Data().Groups.empty());
     EXPECT_TRUE(Group_End_Elements.empty());
 }
@@ -217,15 +247,14 @@ TEST_F(Feeding_Test, PrintingTwiceGivesTheSameRecords)
     Add_Component(Project, "A", 100, {100, 104, 120});
     Add_Component(Project, "B", 50, {50, 51});
     Print();
-    const std::vector<Report_Record> first = Data().Records;
-    const QStringList first_parameters = Data().Groups.back().Parameters;
+    const std::vector<std::vector<QString>> first = Fetched_Values;
+    const QString first_parameter = Parameter(1, "Comp_Pass_Percent");
     Report.Report_Point_Index = 2; // as the component panel may leave them
     Report.Report_Element_Index = 1;
     Print();
-    ASSERT_EQ(Data().Records.size(), first.size());
-    for (std::size_t r = 0; r < first.size(); ++r)
-        EXPECT_EQ(Data().Records[r].Values, first[r].Values) << r;
-    EXPECT_EQ(Data().Groups.back().Parameters, first_parameters);
+    EXPECT_EQ(Fetched_Values, first);
+    EXPECT_EQ(Column("Depth"), (Texts{"100", "104", "120", "50", "51"}));
+    EXPECT_EQ(Parameter(1, "Comp_Pass_Percent"), first_parameter);
     // The window's grid reads the element counter between runs.
     EXPECT_EQ(Report.Report_Point_Index, 0);
     EXPECT_EQ(Report.Report_Element_Index, 0);

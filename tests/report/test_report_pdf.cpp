@@ -158,6 +158,46 @@ TEST_F(Report_Pdf_Test, HoldsTitleProjectTextsEveryReadingAndEachSummaryInOrder)
     }
 }
 
+// The summary lists every component, those without readings too, and the totals count as the
+// window does: a stored pass count without readings counts for nothing.
+TEST(Report_Summary, ListsEveryComponentAndTheProjectTotals)
+{
+    Depth_Project project;
+    Fill_Project_Texts(project);
+    Add_Component(project, "\xB6\xA5\xB0\xE5", 100, {100, 109, 95, 94}); // 顶板: 2 of 4 pass
+    Add_Component(project, "Empty", 100, {});
+    Add_Component(project, "Stored", 100, {}).Pass_Points_Num = 7; // as a foreign file may hold it
+    Add_Component(project, "Wall", 250, {250, 252}, 3, -2);
+    Depth_Report report(project);
+    ASSERT_TRUE(report.Load_Template(Default_Template_Path()));
+    Scratch_Folder folder;
+    const QString pdf = folder.File(QStringLiteral("summary.pdf"));
+    QString error;
+    ASSERT_TRUE(report.Export_Pdf(pdf, &error)) << error.toStdString();
+
+    const QStringList words = Pdf_Words(pdf);
+    qsizetype at = Find_Words(words, 0, {QStringLiteral("二、构件汇总")});
+    ASSERT_GE(at, 0);
+    const QStringList rows[] = {
+        {"1", "顶板", "2026/12/01", "100", "-5", "～", "+8", "4", "109", "94", "99", "2", "50.00%"},
+        {"2", "Empty", "2026/12/01", "100", "-5", "～", "+8", "0", "0", "无测点"},
+        {"3", "Stored", "2026/12/01", "100", "-5", "～", "+8", "0", "0", "无测点"},
+        {"4", "Wall", "2026/12/01", "250", "-2", "～", "+3", "2", "252", "250", "251", "2", "100.00%"},
+    };
+    for (const QStringList &row : rows) {
+        at = Find_Words(words, at, row);
+        ASSERT_GE(at, 0) << row.join(' ').toStdString();
+    }
+    at = Find_Words(words, at, {"测点总数", "6", "合格总数", "4", "整体合格率", "66.67%"});
+    ASSERT_GE(at, 0);
+    // Then the readings of the components that have them.
+    at = Find_Words(words, at, {QStringLiteral("三、检测结果")});
+    at = Find_Words(words, at, {QStringLiteral("构件：顶板")});
+    at = Find_Words(words, at, {QStringLiteral("构件：Wall")});
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(Find_Words(words, 0, {QStringLiteral("构件：Empty")}), -1);
+}
+
 TEST_F(Report_Pdf_Test, PageCountFollowsThePageSizeOfTheTemplate)
 {
     const QString a4 = Export(Default_Template_Path());

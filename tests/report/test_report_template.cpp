@@ -40,7 +40,9 @@ TEST(Report_Template, DefaultTemplateDeclaresTheReportFieldsAndParameters)
     EXPECT_EQ(layout.Parameters,
               QStringList({"Comp_Name", "Comp_Check_Date", "Comp_Design_Depth", "Comp_Positive_Limit",
                            "Comp_Negative_Limit", "Comp_Max_Depth", "Comp_Min_Depth", "Comp_Points_Num",
-                           "Comp_Avg_Depth", "Comp_Pass_Points_Num", "Comp_Pass_Percent"}));
+                           "Comp_Avg_Depth", "Comp_Pass_Points_Num", "Comp_Pass_Percent", "Comp_Number",
+                           "Total_Points_Num", "Total_Pass_Points_Num", "Total_Pass_Percent"}));
+    EXPECT_EQ(layout.Version, Report_Template_Version);
     EXPECT_EQ(layout.Page_Size.id(), QPageSize::A4);
     for (int i = 0; i < Report_Band_Count; ++i)
         EXPECT_TRUE(layout.Bands[i].Present) << i;
@@ -169,6 +171,62 @@ TEST(Report_Template, ExampleOfTheDocumentationLoads)
     EXPECT_EQ(layout.Band(Report_Band_Kind::Detail).Items.size(), 3u);
     EXPECT_TRUE(layout.Band(Report_Band_Kind::Page_Footer).Present);
 }
+
+// A template without a version key is read as version 1, exactly as before the summary and the
+// charts came: their sections and items are unknown there.
+TEST(Report_Template, WithoutVersionKeyIsVersionOneAndLoadsUnchanged)
+{
+    const S_Report_Template v1 = Parsed(Minimal + "text = 0 0 10 6 | border | {Point_Id}\n");
+    EXPECT_EQ(v1.Version, 1);
+    EXPECT_FALSE(v1.Band(Report_Band_Kind::Summary).Present);
+    ASSERT_EQ(v1.Band(Report_Band_Kind::Detail).Items.size(), 1u);
+    EXPECT_EQ(v1.Band(Report_Band_Kind::Detail).Items[0].Type, Report_Item::Kind::Text);
+
+    const S_Report_Template v2 = Parsed("version = 2\n" + Minimal + "chart = 0 0 170 40 |\n[summary]\nheight = 6\n");
+    EXPECT_EQ(v2.Version, 2);
+    EXPECT_TRUE(v2.Band(Report_Band_Kind::Summary).Present);
+    ASSERT_EQ(v2.Band(Report_Band_Kind::Detail).Items.size(), 1u);
+    EXPECT_EQ(v2.Band(Report_Band_Kind::Detail).Items[0].Type, Report_Item::Kind::Chart);
+    EXPECT_EQ(v2.Band(Report_Band_Kind::Detail).Items[0].Rect, QRectF(0, 0, 170, 40));
+}
+
+struct Version_Case {
+    const char *Name;
+    QByteArray Text;
+    const char *Error;
+};
+
+void PrintTo(const Version_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Version_Template : public testing::TestWithParam<Version_Case> {};
+
+TEST_P(Version_Template, NewItemsAreCheckedWithTheirLine)
+{
+    S_Report_Template layout;
+    QString error;
+    EXPECT_FALSE(Parse_Report_Template(GetParam().Text, layout, error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().Error))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Version_Template,
+    testing::Values(
+        Version_Case{"SummaryInVersionOne", Minimal + "[summary]\nheight = 6\n", "line 7: unknown section [summary]"},
+        Version_Case{"ChartInVersionOne", Minimal + "chart = 0 0 10 10 |\n", "line 7: unknown setting \"chart\""},
+        Version_Case{"ChartWithThreeNumbers", "version = 2\n" + Minimal + "chart = 0 0 10\n", "line 8: 4 numbers"},
+        Version_Case{"ChartWithContent", "version = 2\n" + Minimal + "chart = 0 0 10 10 | | x\n", "line 8:"},
+        Version_Case{"ChartWithUnknownOption", "version = 2\n" + Minimal + "chart = 0 0 10 10 | big\n",
+                     "line 8: unknown option \"big\""},
+        Version_Case{"ChartOutsideAComponent", "version = 2\n[report_header]\nheight = 20\nchart = 0 0 10 10\n",
+                     "line 4: a chart shows one component"},
+        Version_Case{"UnknownVersion", "version = 3\n" + Minimal, "line 1: version \"3\""},
+        Version_Case{"VersionNotANumber", "version = two\n" + Minimal, "line 1:"},
+        Version_Case{"VersionTwice", "version = 2\nversion = 2\n" + Minimal, "line 2: the version is given twice"},
+        Version_Case{"VersionInASection", Minimal + "version = 2\n", "line 7: unknown setting"}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 TEST(Report_Template, MissingFileIsRefused)
 {
