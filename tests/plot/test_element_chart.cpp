@@ -129,7 +129,7 @@ TEST_F(Chart, AtPixelRatioTwoLinesAndTextAreAsSharpAsTheScreen)
     {
         QPainter painter(&target);
         testing::internal::CaptureStderr();
-        Paint_Element_Chart(painter, Plot, System, true, &Component, 3);
+        Paint_Element_Chart(painter, Plot, System, &Component, 3);
         testing::internal::GetCapturedStderr();
     }
     ASSERT_EQ(Plot.Get_Image()->size(), QSize(1020, 612));
