@@ -1,5 +1,6 @@
 #include "About_Form_Unit.h"
 
+#include "Accessible_names.h"
 #include "Main_Form_Look.h"
 #include "Program_version.h"
 
@@ -77,4 +78,5 @@ TAbout_Form::TAbout_Form(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(panel, 1);
     layout->addLayout(buttons);
+    Name_Controls(this);
 }

@@ -1,5 +1,6 @@
 #include "Main_Form_Unit.h"
 
+#include "Accessible_names.h"
 #include "Depth_config.h"
 #include "Download_Worker.h"
 #include "Element_List_Model.h"
@@ -96,6 +97,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     Setup_Element_Chart(Plot, Coordinate_System, Axes);
     Report.Load_Template(Find_Report_Template(Depth_Config::Get_Instance().Get_Application_Dir()));
     Write_Grid_Header();
+    Name_Controls(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -1,6 +1,8 @@
 // The chart of the current component on the paint box Element_View.
 #include "Main_Form_Unit.h"
 
+#include "Accessible_names.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -32,5 +34,6 @@ void TMain_Form::Element_ViewPaint()
 
 void TMain_Form::Repaint_Chart()
 {
+    Describe_Chart(*Element_View, Current_Element());
     Element_View->update();
 }

@@ -1,5 +1,6 @@
 #include "Project_Info_Frm_Unit.h"
 
+#include "Accessible_names.h"
 #include "S_date_edit.h"
 #include "S_gbk_validator.h"
 #include "S_text_codec.h"
@@ -73,6 +74,7 @@ TProject_Info_Frm::TProject_Info_Frm(QWidget *parent)
     Project_Info_Group->setGeometry(7, 4, 425, 217);
     Create_Fields();
     Create_Buttons();
+    Name_Controls(this);
 }
 
 void TProject_Info_Frm::Create_Fields()
