@@ -3,6 +3,7 @@
 #include "test_main_form_fixture.h"
 
 #include "About_Form_Unit.h"
+#include "Download_Progress_Dialog.h"
 #include "Project_Info_Frm_Unit.h"
 #include "S_date_edit.h"
 
@@ -78,7 +79,8 @@ TEST_F(Accessible_Names, EveryControlOfTheWindowAndItsDialogsHasOne)
 {
     TProject_Info_Frm info(Form.get());
     TAbout_Form about(Form.get());
-    for (QWidget *window : std::initializer_list<QWidget *>{Form.get(), &info, &about}) {
+    Download_Progress_Dialog download(Form.get());
+    for (QWidget *window : std::initializer_list<QWidget *>{Form.get(), &info, &about, &download}) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_EQ(Unnamed(window), std::vector<std::string>{}) << window->objectName().toStdString();
