@@ -2,11 +2,11 @@
 
 #include "Depth_project.h"
 #include "Element_summary.h"
+#include "Program_version.h"
 #include "S_grid_report.h"
 #include "S_text_codec.h"
 #include "S_trace.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <limits>
@@ -165,8 +165,10 @@ struct Depth_Report::Impl {
         for (int t = 0; t < Depth_Project::Text_Count; ++t)
             Project_Texts[t] = Gbk_To_QString(Project.Text(t).str());
         Engine.Set_Summary_Rows(static_cast<int>(Project.Element_Count()));
-        // The one place where the document's title and creator are given.
-        Engine.Set_Document_Info(QString(), QCoreApplication::applicationName());
+        // The one place where the document's title and creator are given: print queues list the
+        // job by the title, and both end up in the PDF.
+        Engine.Set_Document_Info(QStringLiteral("非金属板厚度检测报告 - ") + Project_Texts[0],
+                                 QStringLiteral("%1 %2").arg(QLatin1String(Program_Name), QLatin1String(Program_Version)));
     }
 
     Depth_Project &Project;

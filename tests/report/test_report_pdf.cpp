@@ -1,5 +1,6 @@
 // The report as a PDF file, read back with the poppler tools: what a reader of the report sees.
 #include "Depth_report.h"
+#include "Program_version.h"
 #include "Report_pdf_command.h"
 #include "Report_test_support.h"
 #include "S_grid_report.h"
@@ -121,6 +122,31 @@ protected:
     Depth_Report Report{Project};
     Scratch_Folder Folder;
 };
+
+QString Pdf_Info_Field(const QString &pdf, const QString &field)
+{
+    const QString info = Run_Tool(QStringLiteral("pdfinfo"), {pdf});
+    return QRegularExpression(QStringLiteral("(?m)^%1:\\s+(.*)$").arg(field)).match(info).captured(1).trimmed();
+}
+
+TEST_F(Report_Pdf_Test, ThePdfAndThePrintJobCarryTheReportsTitleAndTheProgramThatMadeThem)
+{
+    const QString title = QStringLiteral("非金属板厚度检测报告 - 工程T1");
+    const QString creator = QStringLiteral("tk360r ") + QLatin1String(Program_Version);
+    const QString exported = Export(Default_Template_Path());
+    EXPECT_EQ(Pdf_Info_Field(exported, QStringLiteral("Title")), title);
+    EXPECT_EQ(Pdf_Info_Field(exported, QStringLiteral("Creator")), creator);
+
+    Project.Project_Name = "\xC4\xCF\xC7\xC5"; // 南桥: the title follows the project
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = Folder.File(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    ASSERT_TRUE(Report.Print(printer));
+    EXPECT_EQ(printer.docName(), QStringLiteral("非金属板厚度检测报告 - 南桥")); // what the print queue lists
+    EXPECT_EQ(printer.creator(), creator);
+    EXPECT_EQ(Pdf_Info_Field(printed, QStringLiteral("Title")), QStringLiteral("非金属板厚度检测报告 - 南桥"));
+}
 
 TEST_F(Report_Pdf_Test, HoldsTitleProjectTextsEveryReadingAndEachSummaryInOrder)
 {
