@@ -22,6 +22,8 @@ struct Guest_Report {
     std::string Outcome; // "status=... announced=... added=... skipped=..."
     std::string Message;
     std::string Project;
+    std::string Driver;  // bound to interface 0 before the download
+    std::string Channel; // the channel's last message
     bool Ended = false;
     std::vector<std::string> Errors;
 };
@@ -51,6 +53,10 @@ Guest_Report Read_Report(const std::string &path)
             report.Project += From_Hex(rest);
         else if (tag == "@@end")
             report.Ended = rest == std::to_string(report.Project.size());
+        else if (tag == "@@driver")
+            report.Driver = rest;
+        else if (tag == "@@channel")
+            report.Channel = From_Hex(rest);
         else if (tag == "@@error")
             report.Errors.push_back(rest);
     }
@@ -152,6 +158,10 @@ int main(int argc, char **argv)
                      std::to_string(scenario.Expected_Skipped));
     findings.Compare("records announced", Field(report.Outcome, "announced"), Expected_Announced(scenario));
     findings.Compare("message", report.Message, scenario.Expected_Message);
+    if (scenario.Expected_Driver)
+        findings.Compare("kernel driver on interface 0", report.Driver, *scenario.Expected_Driver);
+    if (scenario.Expected_Channel)
+        findings.Compare("channel's last message", report.Channel, *scenario.Expected_Channel);
     Compare_Projects(findings, report.Project, scenario);
     return findings.Count == 0 ? 0 : 1;
 }

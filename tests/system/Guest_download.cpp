@@ -3,6 +3,7 @@
 //
 //   @@outcome status=<status> announced=N added=N skipped=N
 //   @@message <hex of the UTF-8 outcome text>
+//   @@channel <hex of the channel's last message of a failed download>
 //   @@prj <hex of up to 64 bytes of the project file>     (as many lines as needed)
 //   @@end <bytes of the project file>
 //
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
 {
     const std::string path = argc > 1 ? argv[1] : "/tmp/download.prj";
     Usb_Device device(Instrument_Vendor_Id, Instrument_Product_Id);
+    // --no-detach: a kernel driver holding the interface is left alone.
+    device.Detach_Kernel_Driver = !(argc > 2 && std::string(argv[2]) == "--no-detach");
     Download_Batch batch;
     const Download_Outcome outcome = Download_Records(device, batch);
     Depth_Project project;
@@ -65,6 +68,7 @@ int main(int argc, char **argv)
                 outcome.Records_Announced, outcome.Records_Added, outcome.Records_Skipped);
     const std::string message = Download_Message(outcome);
     std::printf("@@message %s\n", Hex(message, 0, message.size()).c_str());
+    std::printf("@@channel %s\n", Hex(outcome.Last_Message, 0, outcome.Last_Message.size()).c_str());
     if (!project.Save_To_File(path)) {
         std::printf("@@error the project could not be saved to %s\n", path.c_str());
         return 1;

@@ -273,9 +273,23 @@ void Parse_Expect(std::istream &words, Scenario &scenario)
         scenario.Expected_Records = records;
     } else if (what == "skipped") {
         scenario.Expected_Skipped = static_cast<unsigned>(To_Number(rest, 65535));
+    } else if (what == "driver") {
+        scenario.Expected_Driver = rest;
+    } else if (what == "channel") {
+        scenario.Expected_Channel = Unescaped(rest);
     } else {
         throw Bad_Line("unknown expectation: " + what);
     }
+}
+
+// "interfaces cdc-acm" or "guest detach off": one word after the keyword, from a fixed set.
+void Parse_Variant(std::istream &words, const std::string &expected, bool &flag, bool value)
+{
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    if (rest != expected)
+        throw Bad_Line("expected \"" + expected + "\", not \"" + rest + "\"");
+    flag = value;
 }
 
 void Parse_Line(const std::string &line, Scenario &scenario)
@@ -292,6 +306,10 @@ void Parse_Line(const std::string &line, Scenario &scenario)
         Parse_Device(words, scenario);
     else if (keyword == "fault")
         Parse_Fault(words, scenario);
+    else if (keyword == "interfaces")
+        Parse_Variant(words, "cdc-acm", scenario.Cdc_Acm, true);
+    else if (keyword == "guest")
+        Parse_Variant(words, "detach off", scenario.Guest_Detach, false);
     else if (keyword == "expect")
         Parse_Expect(words, scenario);
     else

@@ -7,12 +7,18 @@
 //   record name=梁板 date=2013-4-9 design=100 readings=100,110,95 mean=102 ratio=0.66
 //   record name=C# repeat=300 date=0x4289 design=20 readings=200..299 points=150
 //   device 0x0483 0x5741        the vendor and product id the device presents (default: the instrument's)
+//   interfaces cdc-acm          a CDC control interface 0 (with the bulk endpoints) and a data
+//                               interface 1, which the kernel's serial-port driver binds
+//                               (default: one vendor-specific interface)
+//   guest detach off            the guest's download leaves a kernel driver on the interface alone
 //   fault in 7 stall            the 7th bulk IN transfer of the session goes wrong
 //   fault out 3 timeout         the 3rd bulk OUT transfer is never answered
 //   expect status Record_Failed
 //   expect records 1,2,3        the records the project must hold, in order (default: all)
 //   expect skipped 1            record requests the download could not send (default: 0)
 //   expect message 重试超次：error reading:\nshort read (0 of 64 bytes)\n
+//   expect driver cdc_acm       the kernel driver bound to interface 0 before the download (checked when given)
+//   expect channel error setting config #1: ...\n   the channel's last message (checked when given)
 //
 // Names are written in UTF-8 and served in code page 936. `repeat` serves the record n times,
 // each '#' of its fields replaced by the copy's number (1-based). `points` is the reading count
@@ -62,6 +68,10 @@ struct Scenario {
     std::string Expected_Message;
     std::optional<std::vector<unsigned>> Expected_Records; // 1-based
     unsigned Expected_Skipped = 0;
+    bool Cdc_Acm = false;      // interfaces cdc-acm
+    bool Guest_Detach = true;  // false: guest detach off
+    std::optional<std::string> Expected_Driver;
+    std::optional<std::string> Expected_Channel;
 
     uint16_t Count_Reply() const { return Count.value_or(static_cast<uint16_t>(Records.size())); }
     const Transfer_Fault *Fault_At(bool inbound, unsigned transfer) const;

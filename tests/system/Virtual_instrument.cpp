@@ -26,6 +26,21 @@ constexpr uint8_t Descriptor_Device = 1;
 constexpr uint8_t Descriptor_Configuration = 2;
 constexpr uint8_t Descriptor_String = 3;
 
+// The CDC variant: interface 0 is a CDC control interface (communications class, abstract
+// control model, AT commands) with its notification endpoint and the instrument's bulk
+// endpoints; interface 1 is the CDC data interface with a bulk pair of its own.
+constexpr uint8_t Notification_In = 0x82;
+constexpr uint8_t Data_In = 0x83;
+constexpr uint8_t Data_Out = 0x04;
+constexpr uint8_t Class_Communications = 0x02;
+constexpr uint8_t Subclass_Abstract_Control = 0x02;
+constexpr uint8_t Protocol_At_Commands = 0x01;
+constexpr uint8_t Class_Cdc_Data = 0x0A;
+constexpr uint8_t Class_Vendor = 0xFF;
+constexpr uint8_t Request_Set_Line_Coding = 0x20;
+constexpr uint8_t Request_Get_Line_Coding = 0x21;
+constexpr uint8_t Request_Set_Control_Line_State = 0x22;
+
 std::vector<uint8_t> Device_Descriptor(uint16_t vendor, uint16_t product)
 {
     return {18, Descriptor_Device, 0x00, 0x02, // USB 2.0
@@ -42,6 +57,20 @@ const std::vector<uint8_t> Configuration_Descriptor = {
     9, 4, 0, 0, 2, 0xFF, 0x00, 0x00, 0,                                      // interface 0, vendor specific
     7, 5, Bulk_In, 0x02, Packet_Size, 0, 0,
     7, 5, Bulk_Out, 0x02, Packet_Size, 0, 0};
+
+const std::vector<uint8_t> Cdc_Configuration_Descriptor = {
+    9, Descriptor_Configuration, 81, 0, 2, Configuration_Value, 0, 0x80, 50,
+    9, 4, 0, 0, 3, Class_Communications, Subclass_Abstract_Control, Protocol_At_Commands, 0,
+    5, 0x24, 0x00, 0x10, 0x01,               // CDC header, release 1.10
+    5, 0x24, 0x01, 0x00, 0x01,               // call management: data on interface 1
+    4, 0x24, 0x02, 0x02,                     // abstract control: line coding and serial state
+    5, 0x24, 0x06, 0x00, 0x01,               // union: control 0, data 1
+    7, 5, Notification_In, 0x03, 8, 0, 16,   // interrupt IN, first: the serial driver's notification endpoint
+    7, 5, Bulk_In, 0x02, Packet_Size, 0, 0,
+    7, 5, Bulk_Out, 0x02, Packet_Size, 0, 0,
+    9, 4, 1, 0, 2, Class_Cdc_Data, 0x00, 0x00, 0,
+    7, 5, Data_In, 0x02, Packet_Size, 0, 0,
+    7, 5, Data_Out, 0x02, Packet_Size, 0, 0};
 
 const char *const Strings[] = {"TK360-R", "TK360-R Thickness Tester", "00000001"};
 
@@ -67,7 +96,7 @@ std::vector<uint8_t> Descriptor(const Scenario &scenario, uint16_t value)
     case Descriptor_Device:
         return Device_Descriptor(scenario.Vendor_Id, scenario.Product_Id);
     case Descriptor_Configuration:
-        return Configuration_Descriptor;
+        return scenario.Cdc_Acm ? Cdc_Configuration_Descriptor : Configuration_Descriptor;
     case Descriptor_String:
         return String_Descriptor(value & 0xFF);
     default:
@@ -123,7 +152,24 @@ void Connect_Callbacks(usbredirparser *parser)
         Self(priv).On_Get_Alt_Setting(id, header->interface);
     };
     parser->cancel_data_packet_func = [](void *priv, uint64_t id) { Self(priv).On_Cancel(id); };
+    // The serial driver's notification endpoint: accepted, and nothing is ever sent on it.
+    parser->start_interrupt_receiving_func = [](void *priv, uint64_t id,
+                                                usb_redir_start_interrupt_receiving_header *header) {
+        Self(priv).On_Interrupt_Receiving(id, header->endpoint);
+    };
+    parser->stop_interrupt_receiving_func = [](void *priv, uint64_t id,
+                                               usb_redir_stop_interrupt_receiving_header *header) {
+        Self(priv).On_Interrupt_Receiving(id, header->endpoint);
+    };
 }
+
+struct Interface_Entry {
+    uint8_t Number, Class, Subclass, Protocol;
+};
+
+struct Endpoint_Entry {
+    uint8_t Address, Type, Interface, Interval;
+};
 
 } // namespace
 
@@ -206,10 +252,24 @@ void Virtual_Instrument::On_Hello()
 
 void Virtual_Instrument::Announce_Device()
 {
-    usb_redir_interface_info_header interfaces = {};
-    interfaces.interface_count = 1;
-    interfaces.interface_class[0] = 0xFF;
-    usbredirparser_send_interface_info(Parser, &interfaces);
+    std::vector<Interface_Entry> interfaces = {{0, Class_Vendor, 0, 0}};
+    std::vector<Endpoint_Entry> bulk = {{Bulk_In, usb_redir_type_bulk, 0, 0}, {Bulk_Out, usb_redir_type_bulk, 0, 0}};
+    if (Script.Cdc_Acm) {
+        interfaces = {{0, Class_Communications, Subclass_Abstract_Control, Protocol_At_Commands},
+                      {1, Class_Cdc_Data, 0, 0}};
+        bulk.push_back({Notification_In, usb_redir_type_interrupt, 0, 16});
+        bulk.push_back({Data_In, usb_redir_type_bulk, 1, 0});
+        bulk.push_back({Data_Out, usb_redir_type_bulk, 1, 0});
+    }
+    usb_redir_interface_info_header interface_info = {};
+    interface_info.interface_count = static_cast<uint32_t>(interfaces.size());
+    for (size_t i = 0; i < interfaces.size(); ++i) {
+        interface_info.interface[i] = interfaces[i].Number;
+        interface_info.interface_class[i] = interfaces[i].Class;
+        interface_info.interface_subclass[i] = interfaces[i].Subclass;
+        interface_info.interface_protocol[i] = interfaces[i].Protocol;
+    }
+    usbredirparser_send_interface_info(Parser, &interface_info);
 
     usb_redir_ep_info_header endpoints = {};
     std::fill(std::begin(endpoints.type), std::end(endpoints.type), usb_redir_type_invalid);
@@ -217,9 +277,12 @@ void Virtual_Instrument::Announce_Device()
         endpoints.type[Endpoint_Slot(control)] = usb_redir_type_control;
         endpoints.max_packet_size[Endpoint_Slot(control)] = Packet_Size;
     }
-    for (uint8_t bulk : {Bulk_In, Bulk_Out}) {
-        endpoints.type[Endpoint_Slot(bulk)] = usb_redir_type_bulk;
-        endpoints.max_packet_size[Endpoint_Slot(bulk)] = Packet_Size;
+    for (const Endpoint_Entry &endpoint : bulk) {
+        const int slot = Endpoint_Slot(endpoint.Address);
+        endpoints.type[slot] = endpoint.Type;
+        endpoints.interval[slot] = endpoint.Interval;
+        endpoints.interface[slot] = endpoint.Interface;
+        endpoints.max_packet_size[slot] = endpoint.Type == usb_redir_type_interrupt ? 8 : Packet_Size;
     }
     usbredirparser_send_ep_info(Parser, &endpoints);
 
@@ -244,17 +307,51 @@ void Virtual_Instrument::On_Control(uint64_t id, usb_redir_control_packet_header
     } else if (header.request == Request_Clear_Feature && header.value == Feature_Endpoint_Halt) {
         if ((header.index & 0xFF) == Bulk_In)
             Halted = false;
+    } else if (Script.Cdc_Acm && (header.requesttype & 0x7F) == 0x21) {
+        handled = Answer_Serial_Request(header, answer);
     } else {
         handled = false;
     }
     std::fprintf(Trace, "control %02x %02x value %04x index %04x length %u: %s\n", header.requesttype, header.request,
                  header.value, header.index, header.length, handled ? "answered" : "stalled");
-    answer.resize(std::min<size_t>(answer.size(), header.length));
     header.status = handled ? usb_redir_success : usb_redir_stall;
-    header.length = static_cast<uint16_t>(answer.size());
+    if (header.requesttype & 0x80) {
+        answer.resize(std::min<size_t>(answer.size(), header.length));
+        header.length = static_cast<uint16_t>(answer.size());
+    } else {
+        answer.clear(); // an OUT request's data was taken whole, or not at all
+        if (!handled)
+            header.length = 0;
+    }
     usbredirparser_send_control_packet(Parser, id, &header, answer.empty() ? nullptr : answer.data(),
                                        static_cast<int>(answer.size()));
     Serve_Waiting_Read();
+}
+
+// The serial driver's class requests to the control interface: the line coding is kept and
+// given back; the control line state is accepted.
+bool Virtual_Instrument::Answer_Serial_Request(const usb_redir_control_packet_header &header,
+                                              std::vector<uint8_t> &answer)
+{
+    switch (header.request) {
+    case Request_Set_Line_Coding:
+    case Request_Set_Control_Line_State:
+        return true;
+    case Request_Get_Line_Coding:
+        answer = {0x80, 0x25, 0x00, 0x00, 0, 0, 8}; // 9600 baud, 1 stop bit, no parity, 8 bits
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Virtual_Instrument::On_Interrupt_Receiving(uint64_t id, uint8_t endpoint)
+{
+    std::fprintf(Trace, "interrupt receiving on %02x\n", endpoint);
+    usb_redir_interrupt_receiving_status_header status = {
+        static_cast<uint8_t>(Script.Cdc_Acm && endpoint == Notification_In ? usb_redir_success : usb_redir_stall),
+        endpoint};
+    usbredirparser_send_interrupt_receiving_status(Parser, id, &status);
 }
 
 void Virtual_Instrument::On_Set_Configuration(uint64_t id, uint8_t configuration)
@@ -276,7 +373,7 @@ void Virtual_Instrument::On_Get_Configuration(uint64_t id)
 
 void Virtual_Instrument::On_Set_Alt_Setting(uint64_t id, uint8_t interface, uint8_t alt)
 {
-    const bool known = interface == 0 && alt == 0;
+    const bool known = Has_Interface(interface) && alt == 0;
     std::fprintf(Trace, "set interface %u alternate setting %u\n", interface, alt);
     usb_redir_alt_setting_status_header status = {static_cast<uint8_t>(known ? usb_redir_success : usb_redir_stall),
                                                   interface, 0};
@@ -286,7 +383,7 @@ void Virtual_Instrument::On_Set_Alt_Setting(uint64_t id, uint8_t interface, uint
 void Virtual_Instrument::On_Get_Alt_Setting(uint64_t id, uint8_t interface)
 {
     usb_redir_alt_setting_status_header status = {
-        static_cast<uint8_t>(interface == 0 ? usb_redir_success : usb_redir_inval), interface, 0};
+        static_cast<uint8_t>(Has_Interface(interface) ? usb_redir_success : usb_redir_inval), interface, 0};
     usbredirparser_send_alt_setting_status(Parser, id, &status);
 }
 

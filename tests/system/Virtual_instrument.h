@@ -2,7 +2,8 @@
 
 // The TK360-R instrument as a USB device behind a usbredir connection: full speed, vendor
 // 0x0483, product 0x5740 (or the scenario's ids), one configuration with interface 0 (vendor specific), bulk OUT 0x03
-// and bulk IN 0x81 of 64 bytes. It answers 01 01 00 00 with its record count and restarts its
+// and bulk IN 0x81 of 64 bytes (with `interfaces cdc-acm`, that interface 0 is a CDC control
+// interface beside a CDC data interface 1, which the kernel's serial-port driver binds). It answers 01 01 00 00 with its record count and restarts its
 // records, 01 02 00 00 with its next record; an IN transfer with nothing to send waits (NAK).
 // The scenario's faults hit the numbered transfers.
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <vector>
 
 struct usbredirparser;
 struct usb_redir_bulk_packet_header;
@@ -40,11 +42,14 @@ public:
     void On_Set_Alt_Setting(uint64_t id, uint8_t interface, uint8_t alt);
     void On_Get_Alt_Setting(uint64_t id, uint8_t interface);
     void On_Cancel(uint64_t id);
+    void On_Interrupt_Receiving(uint64_t id, uint8_t endpoint);
     int Read_Socket(uint8_t *data, int count);
     int Write_Socket(uint8_t *data, int count);
 
 private:
     void Announce_Device();
+    bool Has_Interface(uint8_t interface) const { return interface == 0 || (Script.Cdc_Acm && interface == 1); }
+    bool Answer_Serial_Request(const usb_redir_control_packet_header &header, std::vector<uint8_t> &answer);
     void On_Bulk_Out(uint64_t id, const usb_redir_bulk_packet_header &header, const uint8_t *data, int length);
     void On_Bulk_In(uint64_t id, const usb_redir_bulk_packet_header &header);
     void Execute_Command(const uint8_t *data, int length);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Prepares what the QEMU guest boots, cached under GUEST_DIR:
 #   GUEST_DIR/vmlinux          the uncompressed kernel of Debian's current linux-image package
-#   GUEST_DIR/initramfs.cpio   busybox, the USB modules of that kernel, /init and the guest program
+#   GUEST_DIR/initramfs.cpio   busybox, the USB modules of that kernel with the modules they
+#                              depend on, /init and the guest program
 # The kernel package is fetched with apt-get download and unpacked with dpkg-deb into the cache;
 # nothing is installed and /boot is not touched. Safe to run again: only what is missing or
 # out of date is redone.
@@ -12,7 +13,9 @@ set -euo pipefail
 guest_dir=$1
 program=$2
 init_script=$3
-modules="usb-common usbcore xhci-hcd xhci-pci"
+# The modules the guest loads, with whatever they depend on in the same package: the xHCI
+# controller, and the serial-port driver that binds the instrument's CDC variant.
+modules="usb-common usbcore xhci-hcd xhci-pci cdc-acm"
 busybox=/bin/busybox
 
 fail() {
@@ -38,8 +41,57 @@ extract_vmlinux() {
     return 1
 }
 
+# The name a module is known by, from its file: "cdc-acm.ko" and "cdc_acm" are the same.
+module_key() {
+    local name=${1##*/}
+    name=${name%.ko}
+    echo "${name//-/_}"
+}
+
+# The modules a .ko file names in its depends= field, one per line.
+module_depends() {
+    tr '\0' '\n' <"$1" | sed -n 's/^depends=//p' | tr ',' '\n' | sed '/^$/d'
+}
+
+# Extracts from the package the modules named (and, pass after pass, what they depend on) into
+# $work, and writes their file names in load order, each after its dependencies, to $work/order.
+extract_modules() {
+    local deb=$1 listing=$work/listing wanted=() missing=() name key path
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | grep '^\./lib/modules/.*\.ko$' >"$listing"
+    for name in $modules; do wanted+=("$(module_key "$name")"); done
+    declare -A file_of=()
+    while :; do
+        missing=()
+        for key in "${wanted[@]}"; do
+            [ -n "${file_of[$key]:-}" ] && continue
+            path=$(awk -v key="$key" '{ n = $0; sub(/.*\//, "", n); sub(/\.ko$/, "", n); gsub(/-/, "_", n);
+                                          if (n == key) { print; exit } }' "$listing")
+            [ -n "$path" ] || fail "the package holds no module $key"
+            file_of[$key]=$path
+            missing+=("$path")
+        done
+        [ ${#missing[@]} -eq 0 ] && break
+        dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "${missing[@]}" ||
+            fail "the modules could not be unpacked from the package"
+        for path in "${missing[@]}"; do
+            while read -r name; do wanted+=("$(module_key "$name")"); done < <(module_depends "$work/$path")
+        done
+    done
+    # Depth first: a module after the modules it depends on.
+    declare -A placed=()
+    : >"$work/order"
+    place() {
+        local key=$1 dependency
+        [ -n "${placed[$key]:-}" ] && return
+        placed[$key]=1
+        while read -r dependency; do place "$(module_key "$dependency")"; done < <(module_depends "$work/${file_of[$key]}")
+        echo "${file_of[$key]}" >>"$work/order"
+    }
+    for name in $modules; do place "$(module_key "$name")"; done
+}
+
 unpack_kernel() {
-    local package=$1 target=$2 work
+    local package=$1 target=$2
     work=$(mktemp -d "$guest_dir/unpack.XXXXXX")
     # As root apt would try to fetch as the user _apt, who cannot write to the build folder.
     local as_root=()
@@ -48,20 +100,19 @@ unpack_kernel() {
         rm -rf "$work"
         return 1
     fi
-    local deb members=()
+    local deb path
     deb=$(ls "$work"/*.deb)
-    members=(--wildcards './boot/vmlinuz-*')
-    for module in $modules; do
-        members+=("./lib/modules/*/kernel/drivers/usb/*/$module.ko")
-    done
-    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "${members[@]}" ||
-        fail "$package: the kernel or a USB module is missing from the package"
+    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" --wildcards './boot/vmlinuz-*' ||
+        fail "$package: the kernel is missing from the package"
+    extract_modules "$deb"
     mkdir -p "$work/ready/modules"
     extract_vmlinux "$work"/boot/vmlinuz-* "$work/ready/vmlinux" ||
         fail "$package: no xz-compressed kernel found in vmlinuz"
-    for module in $modules; do
-        mv "$work"/lib/modules/*/kernel/drivers/usb/*/"$module.ko" "$work/ready/modules/"
-    done
+    while read -r path; do
+        mv "$work/$path" "$work/ready/modules/"
+        basename "$path" >>"$work/ready/modules/order"
+    done <"$work/order"
+    echo "$modules" >"$work/ready/wanted"
     rm -rf "$target"
     mv "$work/ready" "$target"
     rm -rf "$work"
@@ -72,7 +123,8 @@ unpack_kernel() {
 # Sets $kernel to the cache folder of the package, fetching it unless it is there.
 fetch_kernel() {
     kernel=$guest_dir/kernel/$1
-    [ -f "$kernel/vmlinux" ] && return 0
+    # A cache made for another set of modules is made again.
+    [ -f "$kernel/vmlinux" ] && [ "$(cat "$kernel/wanted" 2>/dev/null)" = "$modules" ] && return 0
     mkdir -p "$guest_dir/kernel"
     echo "prepare-guest: fetching $1"
     unpack_kernel "$1" "$kernel"
@@ -99,15 +151,15 @@ prepare_kernel() {
     fi
     # Offline, an earlier kernel of the cache does the same job.
     kernel=$(ls -d "$guest_dir"/kernel/*/ 2>/dev/null | tail -n 1)
-    [ -n "$kernel" ] && [ -f "$kernel/vmlinux" ] ||
-        fail "apt-get download $package failed and no kernel is cached"
+    [ -n "$kernel" ] && [ -f "$kernel/vmlinux" ] && [ "$(cat "$kernel/wanted" 2>/dev/null)" = "$modules" ] ||
+        fail "apt-get download $package failed and no kernel with the modules wanted is cached"
     echo "prepare-guest: $package could not be fetched; using the cached $(basename "$kernel")" >&2
 }
 
 build_initramfs() {
     local out=$guest_dir/initramfs.cpio stage
     if [ -f "$out" ] && [ "$out" -nt "$program" ] && [ "$out" -nt "$init_script" ] &&
-        [ "$out" -nt "$busybox" ] && [ "$out" -nt "$kernel/vmlinux" ]; then
+        [ "$out" -nt "$busybox" ] && [ "$out" -nt "$kernel/vmlinux" ] && [ "$out" -nt "$kernel/wanted" ]; then
         return 0
     fi
     stage=$(mktemp -d "$guest_dir/stage.XXXXXX")
@@ -116,7 +168,7 @@ build_initramfs() {
     ln -s busybox "$stage/bin/sh"
     cp "$init_script" "$stage/init"
     cp "$program" "$stage/guest_download"
-    cp "$kernel"/modules/*.ko "$stage/lib/modules/"
+    cp "$kernel"/modules/*.ko "$kernel/modules/order" "$stage/lib/modules/"
     (cd "$stage" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) >"$out.new"
     rm -rf "$stage"
     mv "$out.new" "$out"

@@ -32,6 +32,12 @@ for file in "$guest_dir/vmlinux" "$guest_dir/initramfs.cpio" /usr/share/qemu/qbo
 done
 command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is missing: install qemu-system-x86"
 
+# "guest detach off" in the scenario: the guest's download leaves a kernel driver alone.
+kernel_options=
+if grep -Eq '^[[:space:]]*guest[[:space:]]+detach[[:space:]]+off[[:space:]]*$' "$scenario"; then
+    kernel_options=" tk360r.detach=off"
+fi
+
 rm -rf "$run_dir"
 mkdir -p "$run_dir"
 # A short path: UNIX socket names are limited to about 100 bytes.
@@ -57,7 +63,7 @@ timeout "$guest_timeout" qemu-system-x86_64 \
     -M q35 -bios /usr/share/qemu/qboot.rom -m 256 \
     -nodefaults -no-user-config -display none -nic none -no-reboot \
     -kernel "$guest_dir/vmlinux" -initrd "$guest_dir/initramfs.cpio" \
-    -append "console=ttyS0 panic=-1 quiet loglevel=3" \
+    -append "console=ttyS0 panic=-1 quiet loglevel=3$kernel_options" \
     -serial "file:$run_dir/console.log" \
     -device qemu-xhci \
     -chardev "socket,id=instrument,path=$socket" -device usb-redir,chardev=instrument \
