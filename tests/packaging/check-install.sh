@@ -21,6 +21,11 @@ fail() {
 # Desktop entry: not even a hint.
 out=$(desktop-file-validate "$share/applications/tk360r.desktop" 2>&1) || fail "desktop-file-validate failed"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
+# English with Chinese translations, keywords in both, the program's own icon and file type.
+for line in 'Name=TK360-R Plate Thickness Tester' 'Name\[zh_CN\]=.*非金属板厚度测试仪' 'Comment=..*' 'Comment\[zh_CN\]=..*' \
+  'Keywords=..*' 'Keywords\[zh_CN\]=..*' 'Icon=tk360r' 'MimeType=application/x-tk360r-project;'; do
+  grep -qx "$line" "$share/applications/tk360r.desktop" || fail "the desktop entry has no line $line"
+done
 
 # Metainfo: no error and no warning but the one that the id is not in reverse-DNS form (the
 # project owns no internet domain to build one from).
