@@ -111,6 +111,23 @@ QRectF Frame_Area(const S_Coordinate_System &coordinate_system, qreal margin)
     return QRectF(frame.X, frame.Y, frame.Width + 1, frame.Height + 1).adjusted(-margin, -margin, margin, margin);
 }
 
+// Readings, limits, mean and cursor over the axes, whichever surface they are drawn on.
+void Draw_Chart_Overlay(QPainter &surface, const S_Coordinate_System &coordinate_system, const Chart_Window &window,
+                        const Depth_Element &component, int current_point)
+{
+    surface.save();
+    Chart_Painter chart(surface, coordinate_system);
+    // Nothing runs out of the frame into the labels: a stored mean below the scale is
+    // drawn nowhere. Crosses on the frame's edge keep their arms.
+    surface.setClipRect(Frame_Area(coordinate_system, Cross_Half + 1), Qt::IntersectClip);
+    Draw_Readings(chart, component);
+    surface.restore();
+    surface.save();
+    surface.setClipRect(Frame_Area(coordinate_system, 0), Qt::IntersectClip);
+    Draw_Marks(chart, window, component, current_point);
+    surface.restore();
+}
+
 } // namespace
 
 Chart_Window Compute_Chart_Window(const Depth_Element &component)
@@ -154,17 +171,35 @@ void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &co
     plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
                         static_cast<float>(window.Y_Top - window.Y_Bottom));
     plot.Draw(target);
-    QPainter *overlay = plot.Begin_Overlay(target);
-    if (overlay) {
-        overlay->save();
-        Chart_Painter chart(*overlay, coordinate_system);
-        // Nothing runs out of the frame into the labels: a stored mean below the scale is
-        // drawn nowhere. Crosses on the frame's edge keep their arms.
-        overlay->setClipRect(Frame_Area(coordinate_system, Cross_Half + 1));
-        Draw_Readings(chart, *component);
-        overlay->setClipRect(Frame_Area(coordinate_system, 0));
-        Draw_Marks(chart, window, *component, current_point);
-        overlay->restore();
-    }
+    if (QPainter *overlay = plot.Begin_Overlay(target))
+        Draw_Chart_Overlay(*overlay, coordinate_system, window, *component, current_point);
     plot.Flush();
+}
+
+void Draw_Element_Chart(QPainter &painter, const QRectF &area, qreal scale, const Depth_Element &component,
+                        const Plot_Margins &margins)
+{
+    if (!(scale > 0))
+        return;
+    const int width = static_cast<int>(area.width() / scale);
+    const int height = static_cast<int>(area.height() / scale);
+    if (width <= margins.Horz || height <= margins.Vert)
+        return; // no room for a plot area
+    Plot2d plot;
+    S_Coordinate_System coordinate_system;
+    S_Axe2d axes;
+    Setup_Element_Chart(plot, coordinate_system, axes);
+    plot.Set_Device_Rect(margins.Left, margins.Top, width - margins.Horz, height - margins.Vert);
+    const Chart_Window window = Compute_Chart_Window(component);
+    plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
+                        static_cast<float>(window.Y_Top - window.Y_Bottom));
+    painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(scale, scale);
+    const QRectF bounds(0, 0, width, height);
+    painter.setClipRect(bounds, Qt::IntersectClip);
+    painter.fillRect(bounds, QColor::fromRgba(plot.Get_Back_Color()));
+    plot.Draw_Objects(painter);
+    Draw_Chart_Overlay(painter, coordinate_system, window, component, -1);
+    painter.restore();
 }

@@ -3,9 +3,12 @@
 // The component thickness chart drawn on the main window's paint box Element_View:
 // readings as a polyline with pass/fail crosses, the allowed band, the mean and the cursor.
 
+#include <QtGlobal>
+
 #include <cstdint>
 
 class QPainter;
+class QRectF;
 class Depth_Element;
 class Plot2d;
 class S_Coordinate_System;
@@ -39,3 +42,9 @@ void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, 
 // one (nullptr) the chart shows its background and axes over the last world window.
 void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
                          const Depth_Element *component, int current_point);
+
+// The same chart of component drawn as vectors with any painter (a printer's, a PDF's) into area,
+// in the painter's units: laid out as on a screen of area / scale pixels, with the window's
+// margins, and scaled up by scale. There is no cursor, since nothing is the current reading.
+void Draw_Element_Chart(QPainter &painter, const QRectF &area, qreal scale, const Depth_Element &component,
+                        const Plot_Margins &margins = Plot_Margins());

@@ -99,12 +99,17 @@ void Plot2d::Draw(QPainter &target)
     if (!Image || !Image_Graphics)
         return;
     Clear();
-    for (S_Plot_Object *object : Objects) { // never null: Add_Object refuses it
-        Image_Graphics->save(); // one object's pens and transform never leak into the next
-        object->Draw(*Image_Graphics);
-        Image_Graphics->restore();
-    }
+    Draw_Objects(*Image_Graphics);
     Copy_To(target);
+}
+
+void Plot2d::Draw_Objects(QPainter &surface) const
+{
+    for (S_Plot_Object *object : Objects) { // never null: Add_Object refuses it
+        surface.save(); // one object's pens and transform never leak into the next
+        object->Draw(surface);
+        surface.restore();
+    }
 }
 
 QPainter *Plot2d::Begin_Overlay(QPainter &target)

@@ -37,6 +37,9 @@ public:
     // A target of another device pixel ratio (the window moved to a screen of another scale)
     // first gets the bitmap remade at that ratio.
     void Draw(QPainter &target);
+    // The objects in order, drawn straight onto surface (no bitmap, no background): the chart on
+    // paper, at the printer's resolution.
+    void Draw_Objects(QPainter &surface) const;
     // The surface to draw an overlay on (null without a bitmap); Flush then copies it to target,
     // which must stay valid until that Flush.
     QPainter *Begin_Overlay(QPainter &target);

@@ -177,10 +177,11 @@ void S_Axe2d::Draw_Titles(QPainter &surface, const Fonts &fonts, const S_RectF &
     // The y title reads upwards, its glyph tops facing left, at two thirds down the left margin.
     const float height = static_cast<float>(fonts.Title_Metrics.height());
     const float top = d.Y + d.Height * 2.0f / 3.0f - height * 0.5f;
-    surface.setTransform(surface.transform() * QTransform().rotate(-90.0) *
-                         QTransform::fromTranslate(Title_Font_Size, top));
+    // Turned and moved within the surface's own transform, which a chart on paper scales.
+    const QTransform outer = surface.transform();
+    surface.setTransform(QTransform().rotate(-90.0) * QTransform::fromTranslate(Title_Font_Size, top) * outer);
     Draw_Text(surface, fonts.Title, fonts.Title_Metrics, {0.0f, 0.0f}, Gbk_To_QString(Y_Title.str()));
-    surface.resetTransform();
+    surface.setTransform(outer);
 }
 
 // Every text is placed by the top-left corner of its layout box.

@@ -1,6 +1,7 @@
 #include "Depth_report.h"
 
 #include "Depth_project.h"
+#include "Element_chart.h"
 #include "Element_summary.h"
 #include "Program_version.h"
 #include "S_grid_report.h"
@@ -8,6 +9,8 @@
 #include "S_trace.h"
 
 #include <QFile>
+#include <QPaintDevice>
+#include <QPainter>
 
 #include <limits>
 
@@ -60,6 +63,9 @@ const std::pair<const char *, Field_Member> Field_Names[] = {
 const QString Pass_Text = QString::fromUtf8(Verdict_Text(true));
 const QString Fail_Text = QString::fromUtf8(Verdict_Text(false));
 const QString No_Readings_Text = QStringLiteral("无测点");
+// The chart on paper is laid out as the window lays it out on a screen of this resolution, so its
+// fonts, pens and margins keep their proportions.
+constexpr qreal Chart_Screen_Dpi = 96;
 
 void Set_Integer(S_Report_Field *field, int64_t value)
 {
@@ -199,6 +205,10 @@ Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(pr
     engine.OnSeekGroup = [this](S_Grid_Report &sender, int group) {
         if (const Depth_Element *element = D->Group_Element(group))
             Impl::Set_Component_Parameters(sender, *element);
+    };
+    engine.OnDrawChart = [this](S_Grid_Report &, QPainter &painter, const QRectF &area, int group) {
+        if (const Depth_Element *element = D->Group_Element(group))
+            Draw_Element_Chart(painter, area, painter.device()->logicalDpiX() / Chart_Screen_Dpi, *element);
     };
     engine.OnSeekSummary = [this](S_Grid_Report &sender, int row) {
         if (row < 0)

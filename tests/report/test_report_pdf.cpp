@@ -224,6 +224,55 @@ TEST(Report_Summary, ListsEveryComponentAndTheProjectTotals)
     EXPECT_EQ(Find_Words(words, 0, {QStringLiteral("构件：Empty")}), -1);
 }
 
+// The chart under a component's header, as a reader of the PDF sees it: drawn as vectors (the
+// PDF holds no picture), inside its box, in the chart's colours.
+TEST(Report_Chart, IsDrawnInItsBoxAsVectors)
+{
+    Depth_Project project;
+    Add_Component(project, "A", 100, {100, 104, 120, 96, 101, 99}); // 120 fails
+    Depth_Report report(project);
+    Scratch_Folder folder;
+    const QString layout = folder.Write(QStringLiteral("chart.grf"), "version = 2\n"
+                                                                     "[page]\nsize = 100 x 60\nmargins = 0 0 0 0\n"
+                                                                     "[group_header]\nheight = 50\n"
+                                                                     "chart = 10 5 80 40\n");
+    ASSERT_TRUE(report.Load_Template(layout.toStdString())) << report.Template_Error().toStdString();
+    const QString pdf = folder.File(QStringLiteral("chart.pdf"));
+    QString error;
+    ASSERT_TRUE(report.Export_Pdf(pdf, &error)) << error.toStdString();
+    const QStringList images = Run_Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString(); // the heading only
+
+    Run_Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QStringLiteral("1000"),
+                                          QStringLiteral("-scale-to-y"), QStringLiteral("600"),
+                                          QStringLiteral("-singlefile"), pdf, folder.File(QStringLiteral("page"))});
+    const QImage page(folder.File(QStringLiteral("page.png")));
+    ASSERT_EQ(page.size(), QSize(1000, 600)); // 10 pixels a millimetre
+    const QRect box(100, 50, 800, 400);
+    struct Colour {
+        const char *Name;
+        QRgb Value;
+        int Inside = 0;
+        int Outside = 0;
+    };
+    Colour colours[] = {{"green (passing readings)", qRgb(0, 255, 0)},
+                        {"red (failing reading, limits)", qRgb(255, 0, 0)},
+                        {"steel blue (mean)", qRgb(58, 110, 165)}};
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            for (Colour &colour : colours)
+                if (std::abs(qRed(pixel) - qRed(colour.Value)) < 40 && std::abs(qGreen(pixel) - qGreen(colour.Value)) < 40 &&
+                    std::abs(qBlue(pixel) - qBlue(colour.Value)) < 40)
+                    ++(box.contains(x, y) ? colour.Inside : colour.Outside);
+        }
+    for (const Colour &colour : colours) {
+        EXPECT_GT(colour.Inside, 100) << colour.Name;
+        EXPECT_EQ(colour.Outside, 0) << colour.Name;
+    }
+}
+
 TEST_F(Report_Pdf_Test, PageCountFollowsThePageSizeOfTheTemplate)
 {
     const QString a4 = Export(Default_Template_Path());
@@ -240,7 +289,7 @@ TEST_F(Report_Pdf_Test, PageCountFollowsThePageSizeOfTheTemplate)
     EXPECT_TRUE(Pdf_Page_Size(a5).contains(QLatin1String("A5"))) << Pdf_Page_Size(a5).toStdString();
     EXPECT_EQ(a5_pages, Report.Depth_Grid_Report().Page_Count());
 
-    const QString tall = Export(Template_With("size = A4", "size = 210 x 900"));
+    const QString tall = Export(Template_With("size = A4", "size = 210 x 1200"));
     EXPECT_EQ(Pdf_Pages(tall), 1);
     EXPECT_TRUE(Pdf_Page_Size(tall).startsWith(QLatin1String("595"))) << Pdf_Page_Size(tall).toStdString();
 }
