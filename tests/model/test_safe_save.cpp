@@ -7,15 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -190,6 +195,148 @@ TEST_F(Model_Safe_Save, Folder_As_Target_Fails)
     Depth_Project project;
     EXPECT_FALSE(project.Save_To_File(Folder));
     EXPECT_EQ(model_test::Folder_Entries(Folder), std::vector<std::string>{"project.prj"});
+}
+
+// A project of several megabytes: writing it takes long enough to watch its temporary file.
+void Fill_Project(Depth_Project &project, int components, int first_reading)
+{
+    for (int c = 0; c < components; ++c) {
+        Depth_Element &element = *project.Add_Element();
+        element.Points_Num = Max_Points;
+        for (int i = 0; i < Max_Points; ++i)
+            element.Depths[i] = first_reading + (c + i) % 50;
+        element.Compute_Statistics();
+    }
+}
+
+// The mode of the first file created in folder while save runs on another thread, and the
+// target's mode once the save is over.
+struct Observed_Modes {
+    bool Seen = false;
+    fs::perms While_Written{};
+    fs::perms Final{};
+};
+
+Observed_Modes Watch_Save(const std::string &folder, const std::string &target, const Depth_Project &project)
+{
+    Observed_Modes modes;
+    const int watch = inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    bool saved = false;
+    std::thread saver([&] { saved = project.Save_To_File(target); });
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    if (got > 0) {
+        const auto *event = reinterpret_cast<const inotify_event *>(events);
+        struct stat status {};
+        if (event->len > 0 && stat((folder + "/" + event->name).c_str(), &status) == 0) {
+            modes.Seen = true;
+            modes.While_Written = fs::perms(status.st_mode & 07777);
+        }
+    }
+    saver.join();
+    close(watch);
+    EXPECT_TRUE(saved);
+    modes.Final = fs::status(target).permissions();
+    return modes;
+}
+
+TEST_F(Model_Safe_Save, Temporary_File_Is_Private_Until_It_Takes_The_Final_Mode)
+{
+    struct Case {
+        const char *Name;
+        bool Target_Exists;
+        fs::perms Target_Mode;
+        mode_t Mask;
+        fs::perms Expected;
+    };
+    const Case cases[] = {
+        {"private target", true, fs::perms(0600), 022, fs::perms(0600)},
+        {"group-readable target", true, fs::perms(0640), 077, fs::perms(0640)},
+        {"world-readable target", true, fs::perms(0644), 077, fs::perms(0644)},
+        {"new file, usual mask", false, {}, 022, fs::perms(0644)},
+        {"new file, private mask", false, {}, 077, fs::perms(0600)},
+    };
+    Depth_Project project;
+    Fill_Project(project, 20000, 100);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(Target);
+        if (c.Target_Exists) {
+            model_test::Write_File(Target, Old_Contents);
+            fs::permissions(Target, c.Target_Mode);
+        }
+        const mode_t old_mask = umask(c.Mask);
+        const Observed_Modes modes = Watch_Save(Folder, Target, project);
+        umask(old_mask);
+        ASSERT_TRUE(modes.Seen);
+        EXPECT_EQ(modes.While_Written & fs::perms(077), fs::perms::none);
+        EXPECT_EQ(modes.Final, c.Expected);
+        EXPECT_EQ(model_test::Folder_Entries(Folder), std::vector<std::string>{"project.prj"});
+    }
+}
+
+// The id of a process that has ended.
+long Ended_Process_Id()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(Model_Safe_Save, Next_Save_Removes_Temporary_Files_Of_Ended_Saves_Only)
+{
+    const std::string dead = ".tk360r-" + std::to_string(Ended_Process_Id()) + "-7.tmp";
+    const std::string running = ".tk360r-" + std::to_string(getppid()) + "-0.tmp";
+    const std::vector<std::string> kept = {
+        running, ".tk360r-" + std::to_string(getpid()) + "-999.tmp", // a save of this process still going
+        ".tk360r-x-1.tmp", ".tk360r-12.tmp", "notes.tmp", "tk360r-1-1.tmp",
+    };
+    model_test::Write_File(Folder + "/" + dead, "half a project");
+    for (const std::string &name : kept)
+        model_test::Write_File(Folder + "/" + name, "someone else's");
+    Depth_Project project;
+    ASSERT_TRUE(project.Save_To_File(Target));
+    std::vector<std::string> expected = kept;
+    expected.push_back("project.prj");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(model_test::Folder_Entries(Folder), expected);
+}
+
+TEST_F(Model_Safe_Save, Save_Killed_At_Any_Moment_Leaves_Old_Or_New_File_And_Next_Save_Cleans_Up)
+{
+    Depth_Project project;
+    Fill_Project(project, 10000, 90);
+    const std::string reference = Folder + "/../reference.prj";
+    ASSERT_TRUE(project.Save_To_File(reference));
+    const std::string new_contents = model_test::Read_File(reference);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(project.Save_To_File(Target));
+    const auto save_time = std::chrono::steady_clock::now() - started;
+    std::mt19937 random(12);
+    std::uniform_int_distribution<long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(save_time).count() * 3 / 2);
+    int old_seen = 0;
+    for (int round = 0; round < 12; ++round) {
+        model_test::Write_File(Target, Old_Contents);
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(project.Save_To_File(Target) ? 0 : 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = model_test::Read_File(Target);
+        EXPECT_TRUE(now == Old_Contents || now == new_contents) << "round " << round << ": " << now.size() << " bytes";
+        old_seen += now == Old_Contents;
+    }
+    EXPECT_GT(old_seen, 0); // at least one save was killed before its rename
+    ASSERT_TRUE(project.Save_To_File(Target));
+    EXPECT_EQ(model_test::Folder_Entries(Folder), std::vector<std::string>{"project.prj"});
+    EXPECT_EQ(model_test::Read_File(Target), new_contents);
 }
 
 } // namespace
