@@ -66,9 +66,12 @@ int Run_Windows(QApplication &application, const std::string &project_file)
     auto *project_info_frm = new TProject_Info_Frm(&main_form);
     main_form.Set_About_Form(about_form);
     main_form.Set_Project_Info_Form(project_info_frm);
-    main_form.showMaximized();
+    // Maximised unless the window's last geometry was stored.
+    main_form.show();
     if (!project_file.empty())
         main_form.Open_Project_File(QFile::decodeName(project_file.c_str()));
+    // Asked after the file given to open: that file is unmodified, so recovering loses nothing.
+    main_form.Offer_Recovery();
     application.exec();
     return 0;
 }

@@ -6,6 +6,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 void Qt_Main_Form_Dialogs::Show_Message(QWidget *owner, const QString &caption, const QString &text)
 {
@@ -18,16 +22,32 @@ bool Qt_Main_Form_Dialogs::Ask_Yes_No(QWidget *owner, const QString &caption, co
            == QMessageBox::Yes;
 }
 
-QString Qt_Main_Form_Dialogs::Open_File_Name(QWidget *owner, const QString &filter)
+int Qt_Main_Form_Dialogs::Ask_Choice(QWidget *owner, const QString &caption, const QString &text,
+                                     const QStringList &buttons, int escape)
 {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    std::vector<QAbstractButton *> added;
+    for (const QString &button : buttons)
+        added.push_back(box.addButton(button, added.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    if (!added.empty())
+        box.setDefaultButton(static_cast<QPushButton *>(added.front()));
+    if (escape >= 0 && escape < static_cast<int>(added.size()))
+        box.setEscapeButton(added[static_cast<std::size_t>(escape)]);
+    box.exec();
+    const auto chosen = std::find(added.begin(), added.end(), box.clickedButton());
+    return chosen == added.end() ? -1 : static_cast<int>(chosen - added.begin());
 }
 
-QString Qt_Main_Form_Dialogs::Save_File_Name(QWidget *owner, const QString &caption, const QString &filter)
+QString Qt_Main_Form_Dialogs::Open_File_Name(QWidget *owner, const QString &filter, const QString &start)
+{
+    return QFileDialog::getOpenFileName(owner, QString(), start, filter);
+}
+
+QString Qt_Main_Form_Dialogs::Save_File_Name(QWidget *owner, const QString &caption, const QString &filter,
+                                             const QString &start)
 {
     // The window asks before overwriting, after it has added the extension.
-    return QFileDialog::getSaveFileName(owner, caption, QString(), filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(owner, caption, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 void Qt_Main_Form_Dialogs::Run_Modal(QDialog &dialog)

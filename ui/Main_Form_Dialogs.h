@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,9 +19,16 @@ public:
     virtual void Show_Message(QWidget *owner, const QString &caption, const QString &text) = 0;
     // A Yes/No question; true only for Yes.
     virtual bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) = 0;
-    // The chosen file name, empty when the user cancelled. filter is in Qt's form.
-    virtual QString Open_File_Name(QWidget *owner, const QString &filter) = 0;
-    virtual QString Save_File_Name(QWidget *owner, const QString &caption, const QString &filter) = 0;
+    // A question answered by one of the buttons: the index of the button chosen, -1 when the
+    // box was closed without one. The first button is the default; Escape chooses the button
+    // at escape (none for -1).
+    virtual int Ask_Choice(QWidget *owner, const QString &caption, const QString &text,
+                           const QStringList &buttons, int escape) = 0;
+    // The chosen file name, empty when the user cancelled. filter is in Qt's form; the dialog
+    // starts at start (a folder, or a file name with its folder).
+    virtual QString Open_File_Name(QWidget *owner, const QString &filter, const QString &start) = 0;
+    virtual QString Save_File_Name(QWidget *owner, const QString &caption, const QString &filter,
+                                   const QString &start) = 0;
     // Shows a dialog of the window's own (the About box) modally.
     virtual void Run_Modal(QDialog &dialog) = 0;
     // The print dialog: true when the user chose to print with the printer's settings.
@@ -36,8 +44,11 @@ class Qt_Main_Form_Dialogs : public Main_Form_Dialogs {
 public:
     void Show_Message(QWidget *owner, const QString &caption, const QString &text) override;
     bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) override;
-    QString Open_File_Name(QWidget *owner, const QString &filter) override;
-    QString Save_File_Name(QWidget *owner, const QString &caption, const QString &filter) override;
+    int Ask_Choice(QWidget *owner, const QString &caption, const QString &text, const QStringList &buttons,
+                   int escape) override;
+    QString Open_File_Name(QWidget *owner, const QString &filter, const QString &start) override;
+    QString Save_File_Name(QWidget *owner, const QString &caption, const QString &filter,
+                           const QString &start) override;
     void Run_Modal(QDialog &dialog) override;
     bool Choose_Printer(QWidget *owner, QPrinter &printer) override;
     void Show_Print_Preview(QWidget *owner, QPrinter &printer,

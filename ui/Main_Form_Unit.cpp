@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString Main_Caption = QStringLiteral("TK360-R 非金属板厚度测试仪");
 constexpr int Edit_Width = 121;
 constexpr int Edit_Height = 21;
 // A spin edit holds at most 5 characters and has no bounds of its own beyond them.
@@ -79,10 +78,10 @@ TMain_Form::TMain_Form(QWidget *parent)
       Dialogs(Own_Dialogs.get())
 {
     setObjectName(QStringLiteral("Main_Form"));
-    setWindowTitle(Main_Caption);
     setWindowIcon(Program_Icon());
     resize(905, 758);
     Create_Actions();
+    Create_Keeping();
     Create_Menus();
     Create_Tool_Bar();
     Create_Project_Panel();
@@ -98,7 +97,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     Report.Load_Template(Find_Report_Template(Depth_Config::Get_Instance().Get_Application_Dir()));
     Write_Grid_Header();
     Name_Controls(this);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    Restore_Window_Settings();
 }
 
 TMain_Form::~TMain_Form() = default;
@@ -144,6 +143,12 @@ void TMain_Form::Create_Actions()
     Create_Component_Act->setIcon(Action_Icon(Action_Icon_Kind::Add));
     Remove_Component_Act->setIcon(Action_Icon(Action_Icon_Kind::Remove));
     Recompute_Act->setIcon(Action_Icon(Action_Icon_Kind::Recompute));
+
+    Set_Standard_Shortcuts(New_Act, QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    Set_Standard_Shortcuts(Open_Act, QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    Set_Standard_Shortcuts(Save_Act, QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    Set_Standard_Shortcuts(Print_Act, QKeySequence::Print, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    Set_Standard_Shortcuts(Exit_Act, QKeySequence::Quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 }
 
 void TMain_Form::Create_Menus()
@@ -153,6 +158,7 @@ void TMain_Form::Create_Menus()
     file->setObjectName(QStringLiteral("File_Menu"));
     file->addAction(New_Act);
     file->addAction(Open_Act);
+    file->addMenu(Recent_Menu);
     file->addSeparator();
     file->addAction(Save_Act);
     file->addSeparator();
@@ -164,6 +170,9 @@ void TMain_Form::Create_Menus()
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     edit->setObjectName(QStringLiteral("Edit_Menu"));
+    edit->addAction(Undo_Act);
+    edit->addAction(Redo_Act);
+    edit->addSeparator();
     edit->addAction(Import_Data_Act);
     edit->addSeparator();
     edit->addAction(Project_Info_Act);
@@ -399,11 +408,6 @@ void TMain_Form::Connect_Handlers()
         [this](QPainter &painter, int column, int row, const QRect &rect, const QString &text, int) {
             Data_View_GridDrawCell(painter, column, row, rect, text);
         });
-}
-
-QString TMain_Form::Message_Caption() const
-{
-    return windowTitle();
 }
 
 void TMain_Form::Show_Message(const QString &text)

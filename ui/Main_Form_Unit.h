@@ -10,11 +10,13 @@
 #include "S_coordinate_system.h"
 #include "Usb_device.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class Download_Progress_Dialog;
@@ -22,6 +24,7 @@ class Download_Worker;
 class Element_List_Model;
 class Main_Form_Dialogs;
 class QAction;
+class QUndoCommand;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
@@ -31,6 +34,8 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QTreeView;
+class QUndoStack;
+class Recovery_Copy;
 class S_Date_Edit;
 class S_String_Grid;
 class TAbout_Form;
@@ -53,9 +58,18 @@ public:
     void Set_About_Form(TAbout_Form *form) { About_Form = form; }
     void Set_Project_Info_Form(TProject_Info_Frm *form) { Project_Info_Frm = form; }
 
-    // What the Open command does once a file was chosen: the file's texts replace the project's,
-    // its components are appended. False (after the failure message) when it could not be read.
+    // What the Open command does once a file was chosen. Into an empty project the file is
+    // loaded as the project (after the question about unsaved changes); with components present
+    // the user chooses to append its components, taking its texts, or to replace the project.
+    // False when nothing was opened (a message says why when the file could not be read).
     bool Open_Project_File(const QString &path);
+    // At start: offers the copy of a project that a process of the program left unsaved.
+    void Offer_Recovery();
+
+    // The file the project was last opened from or saved to; empty before the first.
+    const QString &Project_File_Name() const { return Project_File; }
+    // True when the project has changes that are not saved.
+    bool Project_Modified() const;
 
     // Appends the components a download read to the project, in one step, and rebuilds the
     // list once.
@@ -149,6 +163,13 @@ public:
     QAction *Add_Data_Act = nullptr;
     QAction *Remove_Data_Act = nullptr;
     QAction *Recompute_Act = nullptr;
+    QAction *Undo_Act = nullptr;
+    QAction *Redo_Act = nullptr;
+    QMenu *Recent_Menu = nullptr;
+
+    // The undo history; its clean state is the saved state.
+    QUndoStack *Undo_Stack = nullptr;
+    Recovery_Copy *Recovery = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -217,6 +238,29 @@ private:
     void Element_PanelResize();
     void Element_ViewPaint();
 
+    // Keeping the user's work: title, questions, undo, settings, recovery.
+    void Create_Keeping();
+    static void Set_Standard_Shortcuts(QAction *action, QKeySequence::StandardKey key,
+                                       std::initializer_list<QKeySequence> required);
+    void Update_Title();
+    void Project_History_Changed();
+    // Asks about unsaved changes: true when the caller may go on (saved, or not wanted).
+    bool Confirm_Discard();
+    bool Save_Project();
+    // The project becomes the given one, as the file path (empty: a project never saved).
+    void Take_Project(Depth_Project &&project, const QString &path);
+    void Append_Project(Depth_Project &&project, const QString &path);
+    void Project_Saved_Or_Opened(const QString &path);
+    void Rebuild_Recent_Menu();
+    void Open_Recent(const QString &path);
+    void Restore_Window_Settings();
+    void Store_Window_Settings() const;
+    // Records a change already made to the project as one step of the undo history.
+    void Record(QUndoCommand *step);
+    // The undo history's way back to the window after an undo or a redo.
+    void Show_Step(int element_index);
+    std::function<void(int)> Step_Shown();
+
     void Show_Message(const QString &text);
     QString Message_Caption() const;
 
@@ -230,4 +274,8 @@ private:
     bool Close_After_Download = false;
     // The component whose unreadable date the status bar reports, so it is told only once.
     const Depth_Element *Date_Fault_Reported = nullptr;
+    QString Project_File;
+    // Changes within one burst of editing (one cell, one edit while it has the focus) merge
+    // into one undo step; a new burst starts whenever the focus moves or a step is recorded.
+    unsigned Edit_Burst = 0;
 };

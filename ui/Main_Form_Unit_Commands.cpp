@@ -3,12 +3,16 @@
 
 #include "About_Form_Unit.h"
 #include "Main_Form_Dialogs.h"
+#include "Program_settings.h"
 #include "Project_Info_Frm_Unit.h"
+#include "Project_undo_steps.h"
 #include "S_string_grid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
+#include <QUndoStack>
 
 namespace {
 
@@ -23,16 +27,18 @@ std::string File_System_Name(const QString &path)
 
 void TMain_Form::New_ActExecute()
 {
-    Current_Item = No_Item;
-    Current_Point = -1;
-    Date_Fault_Reported = nullptr;
-    Project.Clear_Elements();
-    Refresh_Element_List();
+    if (!Confirm_Discard())
+        return;
+    // The project information texts stay: they usually go on from one project to the next.
+    Depth_Project emptied;
+    Set_Texts(emptied, Texts_Of(Project));
+    Take_Project(std::move(emptied), QString());
 }
 
 void TMain_Form::Open_ActExecute()
 {
-    const QString path = Dialogs->Open_File_Name(this, File_Filter);
+    const QString start = Project_File.isEmpty() ? Last_Folder() : QFileInfo(Project_File).absolutePath();
+    const QString path = Dialogs->Open_File_Name(this, File_Filter, start);
     if (path.isEmpty())
         return;
     Open_Project_File(path);
@@ -47,30 +53,57 @@ bool TMain_Form::Open_Project_File(const QString &path)
         Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    for (int i = 0; i < Depth_Project::Text_Count; ++i)
-        Project.Text(i) = opened.Text(i);
-    for (auto &element : opened.Elements)
-        Project.Elements.push_back(std::move(element));
-    opened.Elements.clear();
-    Date_Fault_Reported = nullptr;
-    Refresh_Element_List();
+    bool append = false;
+    if (Project.Element_Count() > 0) {
+        const int answer = Dialogs->Ask_Choice(
+            this, QStringLiteral("打开"),
+            QStringLiteral("当前工程已有构件。要把工程文件[%1]的构件追加到当前工程，还是用它替换当前工程？")
+                .arg(QDir::toNativeSeparators(path)),
+            {QStringLiteral("追加"), QStringLiteral("替换"), QStringLiteral("取消")}, 2);
+        if (answer != 0 && answer != 1)
+            return false;
+        append = answer == 0;
+    }
+    if (append) {
+        Append_Project(std::move(opened), path);
+    } else {
+        if (!Confirm_Discard())
+            return false;
+        Take_Project(std::move(opened), path);
+    }
+    Project_Saved_Or_Opened(path);
     return true;
 }
 
 void TMain_Form::Save_ActExecute()
 {
-    QString path = Dialogs->Save_File_Name(this, QString(), File_Filter);
+    Save_Project();
+}
+
+bool TMain_Form::Save_Project()
+{
+    const QString start = Project_File.isEmpty() ? Last_Folder() : Project_File;
+    QString path = Dialogs->Save_File_Name(this, QString(), File_Filter, start);
     if (path.isEmpty())
-        return;
+        return false;
     // Only the exact lower-case extension counts: "x.PRJ" is saved as "x.PRJ.prj".
     if (!path.endsWith(Project_Extension, Qt::CaseSensitive))
         path += Project_Extension;
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path)
         && !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("文件%1已存在，是否覆盖？").arg(shown)))
-        return;
-    if (!Project.Save_To_File(File_System_Name(path)))
+        return false;
+    if (!Project.Save_To_File(File_System_Name(path))) {
         Show_Message(QStringLiteral("工程文件[%1]导出失败！").arg(shown));
+        return false;
+    }
+    Project_File = path;
+    Undo_Stack->setClean();
+    ++Edit_Burst;
+    Update_Title();
+    Project_Saved_Or_Opened(path);
+    sStatusBar1->showMessage(QStringLiteral("工程已保存到 %1").arg(shown));
+    return true;
 }
 
 void TMain_Form::Create_Component_ActExecute()
@@ -79,6 +112,8 @@ void TMain_Form::Create_Component_ActExecute()
         Show_Message(QStringLiteral("构件添加失败"));
         return;
     }
+    Record(new Elements_Appended_Step(Create_Component_Act->text(), Project, Step_Shown(),
+                                      static_cast<int>(Project.Element_Count()) - 1, 1));
     Refresh_Element_List();
     Data_View_Grid->viewport()->update();
 }
@@ -87,10 +122,15 @@ void TMain_Form::Remove_Component_ActExecute()
 {
     if (Current_Item == No_Item)
         return;
-    if (!Project.Remove_Element(Current_Item)) {
+    if (!Project.Get_Element(Current_Item)) {
         Show_Message(QStringLiteral("构件[%1]删除失败").arg(Current_Item + 1));
         return;
     }
+    // The step keeps the component, so an undo brings back its readings as they were.
+    std::unique_ptr<Depth_Element> removed = std::move(Project.Elements[static_cast<std::size_t>(Current_Item)]);
+    Project.Elements.erase(Project.Elements.begin() + Current_Item);
+    Record(new Element_Removed_Step(Remove_Component_Act->text(), Project, Step_Shown(), Current_Item,
+                                    std::move(removed)));
     Date_Fault_Reported = nullptr;
     Refresh_Element_List();
 }
@@ -111,5 +151,10 @@ void TMain_Form::Project_Info_ActExecute()
 {
     if (!Project_Info_Frm)
         Project_Info_Frm = new TProject_Info_Frm(this);
-    Project_Info_Frm->Edit_Project(Project);
+    const Project_Texts before = Texts_Of(Project);
+    if (!Project_Info_Frm->Edit_Project(Project))
+        return;
+    const Project_Texts after = Texts_Of(Project);
+    if (after != before)
+        Record(new Texts_Change_Step(Project_Info_Act->text(), Project, Step_Shown(), before, after));
 }

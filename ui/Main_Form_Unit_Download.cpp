@@ -5,9 +5,9 @@
 #include "Download_Progress_Dialog.h"
 #include "Download_Worker.h"
 #include "Main_Form_Dialogs.h"
+#include "Project_undo_steps.h"
 
 #include <QAction>
-#include <QCloseEvent>
 
 void TMain_Form::Import_Data_ActExecute()
 {
@@ -53,8 +53,13 @@ void TMain_Form::Download_Finished()
 
 void TMain_Form::Append_Downloaded(Download_Batch batch)
 {
+    if (batch.empty())
+        return;
+    const int first = static_cast<int>(Project.Element_Count());
     for (auto &element : batch)
         Project.Elements.push_back(std::move(element));
+    Record(new Elements_Appended_Step(Import_Data_Act->text(), Project, Step_Shown(), first,
+                                      static_cast<int>(batch.size())));
     Refresh_Element_List();
 }
 
@@ -71,13 +76,4 @@ bool TMain_Form::Download_Allows_Close()
         Stop_Download();
     }
     return false;
-}
-
-void TMain_Form::closeEvent(QCloseEvent *event)
-{
-    if (!Download_Allows_Close()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
 }

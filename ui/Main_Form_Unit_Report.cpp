@@ -53,7 +53,7 @@ void TMain_Form::Export_Pdf_ActExecute()
 {
     if (!Report_Ready())
         return;
-    QString path = Dialogs->Save_File_Name(this, QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf);;所有文件(*.*)"));
+    QString path = Dialogs->Save_File_Name(this, QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf);;所有文件(*.*)"), QString());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -131,6 +131,7 @@ TEST_F(Accessible_Names, TheChartIsAChartDescribingTheComponentOnShow)
     EXPECT_EQ(Description_Of_Chart(), QStringLiteral("构件 东墙板：4 个测点，合格率 75.00%"));
     QTest::keyClick(editor, Qt::Key_Return);
 
+    Dialogs.Choice_Answers.push_back(QStringLiteral("不保存")); // the typed reading is not wanted
     Form->New_Act->trigger();
     EXPECT_EQ(Description_Of_Chart(), QStringLiteral("没有构件"));
 }

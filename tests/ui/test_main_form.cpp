@@ -56,7 +56,8 @@ using Main_Form_Layout_Test = Main_Form_Test;
 
 TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
 {
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("TK360-R 非金属板厚度测试仪"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("新工程[*] - TK360-R 非金属板厚度测试仪"));
+    EXPECT_FALSE(Form->isWindowModified());
     EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(Form->windowIcon().isNull());
 
@@ -72,9 +73,12 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         const auto *action = Form->findChild<QAction *>(QLatin1String(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_EQ(action->text(), QString::fromUtf8(caption)) << name;
-        // Insert and Delete act on the readings, and only in the data grid.
+        // Insert and Delete act on the readings, and only in the data grid; the file commands
+        // have the platform's standard keys.
         const bool data = action == Form->Add_Data_Act || action == Form->Remove_Data_Act;
-        EXPECT_EQ(action->shortcut().isEmpty(), !data) << name;
+        const bool standard = action == Form->New_Act || action == Form->Open_Act || action == Form->Save_Act ||
+                              action == Form->Print_Act || action == Form->Exit_Act;
+        EXPECT_EQ(action->shortcut().isEmpty(), !data && !standard) << name;
     }
     EXPECT_EQ(Form->Add_Data_Act->shortcut(), QKeySequence(Qt::Key_Insert));
     EXPECT_EQ(Form->Remove_Data_Act->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -90,10 +94,10 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         titles << action->text();
     EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "文件(&F)")->actions()),
-              QStringList({"New_Act", "Open_Act", "|", "Save_Act", "|", "Print_Act", "Print_Preview_Act",
-                           "Export_Pdf_Act", "|", "Exit_Act"}));
+              QStringList({"New_Act", "Open_Act", "Recent_Menu", "|", "Save_Act", "|", "Print_Act",
+                           "Print_Preview_Act", "Export_Pdf_Act", "|", "Exit_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
-              QStringList({"Import_Data_Act", "|", "Project_Info_Act"}));
+              QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));
     EXPECT_EQ(Entries(Form->sToolBar1->actions()),
               QStringList({"New_Act", "Open_Act", "Save_Act", "|", "Print_Act", "Print_Preview_Act", "|",

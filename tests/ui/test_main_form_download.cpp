@@ -221,6 +221,7 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredYesStopsThenCloses
     Usb_Sim::Add_Instrument(3);
     Start_Held_Download(2);
     Dialogs.Answers = {true};
+    Dialogs.Choice_Answers = {QStringLiteral("不保存")}; // then the downloaded components are not wanted
     EXPECT_FALSE(Form->close());
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Progress()->Label->text(), QStringLiteral("正在停止…"));
@@ -232,6 +233,9 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredYesStopsThenCloses
     EXPECT_FALSE(Form->Download_Running());
     EXPECT_EQ(Form->Project.Element_Count(), 2u);
     EXPECT_TRUE(Dialogs.Messages.empty());
+    // The question about the unsaved components came once the download had ended.
+    ASSERT_EQ(Dialogs.Choices.size(), 1u);
+    EXPECT_EQ(Dialogs.Choices[0].Text, QStringLiteral("工程已修改，是否保存？"));
     EXPECT_EQ(Usb_Sim::Requests().size(), 4u) << "the third record's request was in flight; nothing after it";
 }
 

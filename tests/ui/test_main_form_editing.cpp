@@ -395,6 +395,7 @@ TEST_F(Main_Form_Editing_Test, TheShownComponentsRowIsSelectedAndNothingIsEditab
         EXPECT_EQ(Form->Element_Name_Edit->text(), "C") << name;
         EXPECT_EQ(editable(), all) << name;
     }
+    Dialogs.Choice_Answers.push_back(QStringLiteral("不保存")); // the changes are not wanted
     Form->New_Act->trigger();
     EXPECT_EQ(Selected_Row(), -1);
     EXPECT_EQ(editable(), none);

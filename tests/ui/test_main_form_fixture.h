@@ -42,14 +42,27 @@ public:
         Answers.pop_front();
         return answer;
     }
-    QString Open_File_Name(QWidget *, const QString &filter) override
+    // Answered with the button of the given caption next in Choice_Answers (none there: the
+    // default button; a caption the box does not have: closed without an answer).
+    int Ask_Choice(QWidget *, const QString &caption, const QString &text, const QStringList &buttons,
+                   int) override
+    {
+        Choices.push_back({caption, text, buttons});
+        if (Choice_Answers.empty())
+            return 0;
+        const QString answer = Next(Choice_Answers);
+        return static_cast<int>(buttons.indexOf(answer));
+    }
+    QString Open_File_Name(QWidget *, const QString &filter, const QString &start) override
     {
         Filters.push_back(filter);
+        Starts.push_back(start);
         return Next(Open_Names);
     }
-    QString Save_File_Name(QWidget *, const QString &, const QString &filter) override
+    QString Save_File_Name(QWidget *, const QString &, const QString &filter, const QString &start) override
     {
         Filters.push_back(filter);
+        Starts.push_back(start);
         return Next(Save_Names);
     }
     void Run_Modal(QDialog &dialog) override { Modal_Dialogs.push_back(&dialog); }
@@ -72,8 +85,18 @@ public:
         paint(printer);
     }
 
+    struct Choice {
+        QString Caption;
+        QString Text;
+        QStringList Buttons;
+    };
+
     std::vector<Shown> Messages;
     std::vector<Shown> Questions;
+    std::vector<Choice> Choices;
+    std::deque<QString> Choice_Answers;
+    // Where each file dialog started.
+    std::vector<QString> Starts;
     std::deque<bool> Answers;
     std::deque<QString> Open_Names;
     std::deque<QString> Save_Names;

@@ -1,0 +1,655 @@
+// Never losing the user's work: the modified state in the title, the question before anything
+// discards changes, undo and redo of every kind of change, the recent files, the window's
+// settings, the shortcuts and the recovery copy.
+#include "test_main_form_fixture.h"
+
+#include "Program_settings.h"
+#include "Process_presence.h"
+#include "Project_Info_Frm_Unit.h"
+#include "Recovery_copy.h"
+#include "Usb_sim.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Read_Bytes(const QString &path)
+{
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Main_Form_Keeping_Test : public Main_Form_Test {
+public:
+    // Public for the cases of the test tables.
+    using Main_Form_Test::Dialogs;
+    using Main_Form_Test::Form;
+
+protected:
+    void SetUp() override
+    {
+        // Each test starts without settings and recovery copies.
+        qputenv("XDG_CONFIG_HOME", Scratch.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", Scratch.filePath(QStringLiteral("data")).toLocal8Bit());
+        Usb_Sim::Reset();
+        Main_Form_Test::SetUp();
+    }
+
+public:
+    QString Path(const QString &leaf) const { return Scratch.filePath(leaf); }
+
+    // A project file with the given client text and components named after the readings' count.
+    QString Write_Project(const QString &leaf, const char *agent, std::initializer_list<std::vector<int>> components)
+    {
+        Depth_Project project;
+        project.Agent = agent;
+        for (const std::vector<int> &readings : components) {
+            Depth_Element &element = *project.Add_Element();
+            element.Name = ("F" + std::to_string(readings.size())).c_str();
+            for (int reading : readings)
+                element.Depths[element.Points_Num++] = reading;
+            element.Compute_Statistics();
+        }
+        const QString path = Path(leaf);
+        EXPECT_TRUE(project.Save_To_File(QFile::encodeName(path).toStdString()));
+        return path;
+    }
+
+    // The bytes of the open project as a file saved now.
+    std::string Project_Bytes()
+    {
+        const QString path = Path(QStringLiteral("compare-%1.prj").arg(++Compared));
+        EXPECT_TRUE(Form->Project.Save_To_File(QFile::encodeName(path).toStdString()));
+        return Read_Bytes(path);
+    }
+
+    // A project with two components, one with readings and statistics, shown.
+    void Start_Project()
+    {
+        Add("A", {5, 6, 7}, 6, 1, -1);
+        Add("B", {});
+        Form->Project.Report_Serial = "R-1";
+        Form->Refresh_Element_List();
+    }
+
+    void Make_Modified()
+    {
+        Form->Create_Component_Act->trigger();
+        ASSERT_TRUE(Form->isWindowModified());
+    }
+
+    // Runs the project information command; edit acts on the modal dialog, which it must close.
+    void Edit_Project_Info(const std::function<void(TProject_Info_Frm &)> &edit)
+    {
+        auto *dialog = new TProject_Info_Frm(Form.get());
+        Form->Set_Project_Info_Form(dialog);
+        QTimer::singleShot(0, dialog, [dialog, edit] { edit(*dialog); });
+        Form->Project_Info_Act->trigger();
+    }
+
+    QTemporaryDir Scratch;
+    int Compared = 0;
+};
+
+// ---- Undo and redo of every kind of step ----
+
+struct Step_Case {
+    const char *Name;
+    std::function<void(Main_Form_Keeping_Test &)> Make;
+    const char *Undo_Text;
+};
+
+void PrintTo(const Step_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Main_Form_Undo_Test : public Main_Form_Keeping_Test, public testing::WithParamInterface<Step_Case> {};
+
+TEST_P(Main_Form_Undo_Test, UndoRestoresTheSavedBytesAndRedoTheChangedOnes)
+{
+    Start_Project();
+    const std::string before = Project_Bytes();
+    ASSERT_FALSE(Form->isWindowModified());
+
+    GetParam().Make(*this);
+    const std::string after = Project_Bytes();
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_EQ(Form->Undo_Stack->count(), 1);
+    EXPECT_EQ(Form->Undo_Act->text(), QString::fromUtf8(GetParam().Undo_Text));
+
+    Form->Undo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), before);
+    EXPECT_FALSE(Form->isWindowModified()); // back at the saved state
+    EXPECT_EQ(Form->Redo_Act->text(), QString::fromUtf8(GetParam().Undo_Text).replace("撤销", "重做"));
+
+    Form->Redo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), after);
+    EXPECT_TRUE(Form->isWindowModified());
+    // What the window shows follows the project.
+    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Project.Element_Count()));
+
+    Form->Undo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), before);
+    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Project.Element_Count()));
+}
+
+const Step_Case Step_Cases[] = {
+    {"create_component", [](Main_Form_Keeping_Test &t) { t.Form->Create_Component_Act->trigger(); },
+     "撤销 新增构件"},
+    {"remove_component_with_readings",
+     [](Main_Form_Keeping_Test &t) {
+         // The first component is current after the rebuild; its readings and statistics go with it.
+         t.Form->Remove_Component_Act->trigger();
+         EXPECT_EQ(t.Form->Project.Element_Count(), 1u);
+     },
+     "撤销 移除构件"},
+    {"project_information",
+     [](Main_Form_Keeping_Test &t) {
+         t.Edit_Project_Info([](TProject_Info_Frm &dialog) {
+             dialog.Agent_Edit->setText(QStringLiteral("委托单位甲"));
+             dialog.Ok_Btn->click();
+         });
+     },
+     "撤销 工程信息"},
+    {"appending_open",
+     [](Main_Form_Keeping_Test &t) {
+         t.Dialogs.Open_Names.push_back(t.Write_Project("more.prj", "client", {{1, 2}, {3}}));
+         t.Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
+         t.Form->Open_Act->trigger();
+         EXPECT_EQ(t.Form->Project.Element_Count(), 4u);
+     },
+     "撤销 打开 more.prj"},
+    {"download",
+     [](Main_Form_Keeping_Test &t) {
+         Usb_Sim::Add_Instrument(3);
+         t.Form->Import_Data_Act->trigger();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return !t.Form->Download_Running(); }, 10000));
+         EXPECT_EQ(t.Form->Project.Element_Count(), 5u);
+     },
+     "撤销 导入数据"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, Main_Form_Undo_Test, testing::ValuesIn(Step_Cases),
+                         [](const testing::TestParamInfo<Step_Case> &info) { return std::string(info.param.Name); });
+
+TEST_F(Main_Form_Keeping_Test, StepsUndoInReverseOrderAndANewChangeDropsTheRedo)
+{
+    Start_Project();
+    const std::string start = Project_Bytes();
+    Form->Create_Component_Act->trigger();
+    const std::string one = Project_Bytes();
+    Click_Row(0);
+    Form->Remove_Component_Act->trigger();
+    EXPECT_EQ(Name_Of(*Form->Project.Get_Element(0)), "B");
+    EXPECT_EQ(Form->Undo_Act->text(), QStringLiteral("撤销 移除构件"));
+
+    Form->Undo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), one);
+    // The component that came back is the current one again.
+    EXPECT_EQ(Form->Current_Item, 0);
+    EXPECT_EQ(Form->Element_Name_Edit->text(), "A");
+    EXPECT_EQ(Form->Points_Number_Edit->text(), "3");
+    Form->Undo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), start);
+    EXPECT_FALSE(Form->Undo_Act->isEnabled());
+
+    Form->Redo_Act->trigger();
+    Form->Remove_Component_Act->trigger(); // a new change: the removal left to redo is gone
+    EXPECT_FALSE(Form->Redo_Act->isEnabled());
+    EXPECT_EQ(Form->Undo_Stack->count(), 2);
+}
+
+TEST_F(Main_Form_Keeping_Test, CancelledOrUnchangedProjectInformationIsNoStep)
+{
+    Edit_Project_Info([](TProject_Info_Frm &dialog) {
+        dialog.Agent_Edit->setText(QStringLiteral("x"));
+        dialog.Cancel_Btn->click();
+    });
+    Edit_Project_Info([](TProject_Info_Frm &dialog) { dialog.Ok_Btn->click(); });
+    EXPECT_EQ(Form->Undo_Stack->count(), 0);
+    EXPECT_FALSE(Form->isWindowModified());
+}
+
+// ---- Title and modified state ----
+
+TEST_F(Main_Form_Keeping_Test, TitleShowsTheFileAndTheMarkerFollowsTheSavedState)
+{
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("新工程[*] - TK360-R 非金属板厚度测试仪"));
+    Make_Modified();
+    const QString path = Path(QStringLiteral("site.prj"));
+    Dialogs.Save_Names.push_back(path);
+    Form->Save_Act->trigger();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("site.prj[*] - TK360-R 非金属板厚度测试仪"));
+    EXPECT_EQ(Form->windowFilePath(), path);
+    EXPECT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(Form->statusBar()->currentMessage(), QStringLiteral("工程已保存到 %1").arg(QDir::toNativeSeparators(path)));
+
+    Form->Create_Component_Act->trigger();
+    EXPECT_TRUE(Form->isWindowModified());
+    Form->Undo_Act->trigger();
+    EXPECT_FALSE(Form->isWindowModified()); // undone back to what the file holds
+    Form->Undo_Act->trigger();
+    EXPECT_TRUE(Form->isWindowModified()); // before the save: not what the file holds
+}
+
+TEST_F(Main_Form_Keeping_Test, FailedSaveKeepsTheProjectModified)
+{
+    Make_Modified();
+    Dialogs.Save_Names.push_back(Path(QStringLiteral("missing/site.prj")));
+    Form->Save_Act->trigger();
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_TRUE(Form->Project_File_Name().isEmpty());
+    EXPECT_EQ(Message_Texts().size(), 1u);
+}
+
+TEST_F(Main_Form_Keeping_Test, SaveDialogStartsAtTheFileLastOpenedOrSaved)
+{
+    const QString opened = Write_Project("opened.prj", "c", {{1}});
+    Form->Open_Project_File(opened);
+    Dialogs.Save_Names.push_back(Path(QStringLiteral("saved.prj")));
+    Form->Save_Act->trigger();
+    Form->Save_Act->trigger(); // cancelled
+    Dialogs.Open_Names.clear();
+    Form->Open_Act->trigger(); // cancelled
+    ASSERT_EQ(Dialogs.Starts.size(), 3u);
+    EXPECT_EQ(Dialogs.Starts[0], opened);
+    EXPECT_EQ(Dialogs.Starts[1], Path(QStringLiteral("saved.prj")));
+    EXPECT_EQ(Dialogs.Starts[2], Scratch.path()); // the open dialog starts in the file's folder
+}
+
+// ---- The question before discarding changes ----
+
+struct Question_Case {
+    const char *Name;
+    const char *Command; // "new", "exit", "close", "open"
+    const char *Answer;  // button clicked on "工程已修改，是否保存？"
+    const char *Save_As; // file chosen in the save dialog under 保存; null: cancelled, "missing/": fails
+    bool Goes_On;
+};
+
+void PrintTo(const Question_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Main_Form_Question_Test : public Main_Form_Keeping_Test, public testing::WithParamInterface<Question_Case> {
+};
+
+TEST_P(Main_Form_Question_Test, CommandGoesOnOnlyWhenNothingUnsavedIsLost)
+{
+    const Question_Case &c = GetParam();
+    const QString command = QString::fromLatin1(c.Command);
+    const QString other = Write_Project("other.prj", "other", {{4, 4}});
+    Start_Project();
+    Make_Modified();
+    const std::string modified = Project_Bytes();
+    if (command == "open") {
+        Dialogs.Open_Names.push_back(other);
+        Dialogs.Choice_Answers.push_back(QStringLiteral("替换"));
+    }
+    Dialogs.Choice_Answers.push_back(QString::fromUtf8(c.Answer));
+    const QString saved = c.Save_As ? Path(QString::fromLatin1(c.Save_As)) : QString();
+    if (c.Save_As)
+        Dialogs.Save_Names.push_back(saved);
+
+    if (command == "new")
+        Form->New_Act->trigger();
+    else if (command == "exit")
+        Form->Exit_Act->trigger();
+    else if (command == "close")
+        Form->close();
+    else
+        Form->Open_Act->trigger();
+
+    ASSERT_FALSE(Dialogs.Choices.empty());
+    const auto &asked = Dialogs.Choices.back();
+    EXPECT_EQ(asked.Text, QStringLiteral("工程已修改，是否保存？"));
+    EXPECT_EQ(asked.Buttons, QStringList({"保存", "不保存", "取消"}));
+    const bool saved_now = c.Save_As && QString::fromUtf8(c.Answer) == "保存" && QFileInfo::exists(saved);
+    if (saved_now) {
+        EXPECT_EQ(Read_Bytes(saved), modified);
+    }
+    if (!c.Goes_On) {
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_EQ(Project_Bytes(), modified);
+        EXPECT_EQ(Form->isWindowModified(), !saved_now);
+        return;
+    }
+    if (command == "new") {
+        EXPECT_EQ(Form->Project.Element_Count(), 0u);
+    } else if (command == "open") {
+        EXPECT_EQ(Project_Bytes(), Read_Bytes(other));
+    } else {
+        EXPECT_FALSE(Form->isVisible());
+    }
+    if (command == "new" || command == "open") {
+        EXPECT_FALSE(Form->isWindowModified());
+    }
+}
+
+const Question_Case Question_Cases[] = {
+    {"new_save", "new", "保存", "kept.prj", true},
+    {"new_save_fails", "new", "保存", "missing/kept.prj", false},
+    {"new_save_cancelled", "new", "保存", nullptr, false},
+    {"new_dont_save", "new", "不保存", nullptr, true},
+    {"new_cancel", "new", "取消", nullptr, false},
+    {"new_box_closed", "new", "", nullptr, false},
+    {"exit_save", "exit", "保存", "kept.prj", true},
+    {"exit_save_fails", "exit", "保存", "missing/kept.prj", false},
+    {"exit_dont_save", "exit", "不保存", nullptr, true},
+    {"exit_cancel", "exit", "取消", nullptr, false},
+    {"close_save", "close", "保存", "kept.prj", true},
+    {"close_save_fails", "close", "保存", "missing/kept.prj", false},
+    {"close_dont_save", "close", "不保存", nullptr, true},
+    {"close_cancel", "close", "取消", nullptr, false},
+    {"open_save", "open", "保存", "kept.prj", true},
+    {"open_save_fails", "open", "保存", "missing/kept.prj", false},
+    {"open_dont_save", "open", "不保存", nullptr, true},
+    {"open_cancel", "open", "取消", nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, Main_Form_Question_Test, testing::ValuesIn(Question_Cases),
+                         [](const testing::TestParamInfo<Question_Case> &info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(Main_Form_Keeping_Test, UnmodifiedProjectIsLeftWithoutAQuestion)
+{
+    Start_Project();
+    Form->New_Act->trigger();
+    EXPECT_EQ(Form->Project.Element_Count(), 0u);
+    EXPECT_EQ(Form->Project.Report_Serial.str(), "R-1"); // New keeps the project information
+    Form->close();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Dialogs.Choices.empty());
+}
+
+TEST_F(Main_Form_Keeping_Test, OpenWithComponentsAppendsReplacesOrCancels)
+{
+    struct Case {
+        const char *Answer;
+        unsigned Components;
+        const char *Agent;
+        bool Modified;
+    };
+    const Case cases[] = {
+        {"追加", 4, "file", true},  // the file's texts, its components after those there
+        {"替换", 1, "file", false}, // the file alone, as the open file
+        {"取消", 3, "mine", false},
+        {"", 3, "mine", false}, // the box closed
+    };
+    const QString file = Write_Project("file.prj", "file", {{9}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Answer);
+        Form = std::make_unique<TMain_Form>();
+        Form->Set_Dialogs(&Dialogs);
+        Dialogs.Choices.clear();
+        for (int i = 0; i < 3; ++i)
+            Form->Project.Add_Element();
+        Form->Project.Agent = "mine";
+        Form->Refresh_Element_List();
+        Dialogs.Open_Names.push_back(file);
+        Dialogs.Choice_Answers.push_back(QString::fromUtf8(c.Answer));
+        Form->Open_Act->trigger();
+        ASSERT_EQ(Dialogs.Choices.size(), 1u); // unmodified: no question about saving
+        EXPECT_EQ(Dialogs.Choices[0].Buttons, QStringList({"追加", "替换", "取消"}));
+        EXPECT_EQ(Form->Project.Element_Count(), c.Components);
+        EXPECT_EQ(Form->Project.Agent.str(), c.Agent);
+        EXPECT_EQ(Form->isWindowModified(), c.Modified);
+    }
+}
+
+TEST_F(Main_Form_Keeping_Test, OpenIntoAnEmptyProjectAsksNothingAndBecomesTheFile)
+{
+    const QString file = Write_Project("file.prj", "file", {{9}, {8}});
+    EXPECT_TRUE(Form->Open_Project_File(file));
+    EXPECT_TRUE(Dialogs.Choices.empty());
+    EXPECT_EQ(Project_Bytes(), Read_Bytes(file));
+    EXPECT_EQ(Form->Project_File_Name(), file);
+    EXPECT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(Form->Undo_Stack->count(), 0);
+}
+
+// ---- Recent files and window settings ----
+
+TEST_F(Main_Form_Keeping_Test, NothingIsStoredBeforeThereIsSomethingToStore)
+{
+    Form->Create_Component_Act->trigger();
+    Form->Undo_Act->trigger();
+    EXPECT_FALSE(QFileInfo::exists(Settings_File()));
+    EXPECT_EQ(Settings_File(), Scratch.filePath(QStringLiteral("config/%1/Config.ini")
+                                                    .arg(QCoreApplication::applicationName())));
+    Form->Open_Project_File(Write_Project("a.prj", "", {}));
+    EXPECT_TRUE(QFileInfo::exists(Settings_File()));
+}
+
+TEST_F(Main_Form_Keeping_Test, RecentFilesNewestFirstAtMostEight)
+{
+    QStringList opened;
+    for (int i = 0; i < 10; ++i) {
+        opened.prepend(Write_Project(QStringLiteral("p%1.prj").arg(i), "", {}));
+        Form->Open_Project_File(opened.front());
+    }
+    Form->Open_Project_File(opened[5]); // opened again: to the front, once
+    QStringList expected = opened.mid(0, 8);
+    expected.removeAll(opened[5]);
+    expected.prepend(opened[5]);
+    EXPECT_EQ(Recent_Projects(), expected);
+    const QList<QAction *> entries = Form->Recent_Menu->actions();
+    ASSERT_EQ(entries.size(), 8);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("&1 p4.prj"));
+    EXPECT_EQ(entries[1]->data().toString(), opened[0]);
+
+    // A new window reads the list; choosing an entry opens that file.
+    Form = std::make_unique<TMain_Form>();
+    Form->Set_Dialogs(&Dialogs);
+    Form->Recent_Menu->actions()[2]->trigger();
+    EXPECT_EQ(Form->Project_File_Name(), expected[2]);
+    EXPECT_EQ(Recent_Projects().front(), expected[2]);
+}
+
+TEST_F(Main_Form_Keeping_Test, RecentFileThatIsGoneIsRemovedWithAMessage)
+{
+    const QString gone = Write_Project("gone.prj", "", {});
+    const QString kept = Write_Project("kept.prj", "", {});
+    Form->Open_Project_File(gone);
+    Form->Open_Project_File(kept);
+    QFile::remove(gone);
+    Form->Recent_Menu->actions()[1]->trigger();
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]已不存在，已从最近打开的工程中移除。")
+                                                        .arg(QDir::toNativeSeparators(gone))});
+    EXPECT_EQ(Recent_Projects(), QStringList{kept});
+    EXPECT_EQ(Form->Recent_Menu->actions().size(), 1);
+    EXPECT_EQ(Form->Project_File_Name(), kept);
+}
+
+TEST_F(Main_Form_Keeping_Test, WindowGeometryAndSplittersComeBackAndLastFolderIsKept)
+{
+    Form->showNormal();
+    Form->setGeometry(40, 50, 900, 700);
+    Form->Left_Splitter->setSizes({300, 560});
+    const QList<int> left = Form->Left_Splitter->sizes();
+    Form->Open_Project_File(Write_Project("a.prj", "", {}));
+    Form->close();
+
+    Form = std::make_unique<TMain_Form>();
+    Form->Set_Dialogs(&Dialogs);
+    EXPECT_FALSE(Form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Form->size(), QSize(900, 700));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_EQ(Form->Left_Splitter->sizes(), left);
+    Form->Open_Act->trigger();
+    EXPECT_EQ(Dialogs.Starts.back(), Scratch.path());
+}
+
+// ---- Shortcuts ----
+
+TEST_F(Main_Form_Keeping_Test, CommandsHaveTheirStandardShortcuts)
+{
+    const std::vector<std::pair<QAction *, QList<QKeySequence>>> expected = {
+        {Form->New_Act, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {Form->Open_Act, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {Form->Save_Act, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {Form->Print_Act, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+        {Form->Exit_Act, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+        {Form->Undo_Act, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {Form->Redo_Act, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+    };
+    for (const auto &[action, keys] : expected)
+        for (const QKeySequence &key : keys)
+            EXPECT_TRUE(action->shortcuts().contains(key)) << action->objectName().toStdString() << " "
+                                                           << key.toString().toStdString();
+    for (QAction *action : {Form->Import_Data_Act, Form->Create_Component_Act, Form->Remove_Component_Act})
+        EXPECT_TRUE(action->shortcuts().isEmpty()) << action->objectName().toStdString();
+}
+
+TEST_F(Main_Form_Keeping_Test, KeysUndoRedoAndSave)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->Element_List->setFocus();
+    Form->Create_Component_Act->trigger();
+    QTest::keyClick(Form->Element_List, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Project.Element_Count(), 0u);
+    QTest::keyClick(Form->Element_List, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Form->Project.Element_Count(), 1u);
+    QTest::keyClick(Form->Element_List, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Form->Element_List, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->Project.Element_Count(), 1u);
+    Dialogs.Save_Names.push_back(Path(QStringLiteral("keys.prj")));
+    QTest::keyClick(Form->Element_List, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("keys.prj"))));
+    QTest::keyClick(Form->Element_List, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(Form->isVisible());
+}
+
+// ---- Recovery copy ----
+
+TEST_F(Main_Form_Keeping_Test, ModifiedProjectGetsARecoveryCopyThatASaveRemoves)
+{
+    Form->Recovery->Set_Delay(20);
+    QSignalSpy written(Form->Recovery, &Recovery_Copy::Copy_Written);
+    Start_Project();
+    Make_Modified();
+    ASSERT_TRUE(written.wait(10000));
+    EXPECT_TRUE(written.front().front().toBool());
+    const QString copy = Form->Recovery->Copy_File();
+    EXPECT_EQ(QFileInfo(copy).path(), Scratch.filePath(QStringLiteral("data/%1/recovery")
+                                                           .arg(QCoreApplication::applicationName())));
+    EXPECT_EQ(Read_Bytes(copy), Project_Bytes());
+
+    Dialogs.Save_Names.push_back(Path(QStringLiteral("saved.prj")));
+    Form->Save_Act->trigger();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QDir(Recovery_Copy::Folder()).isEmpty());
+}
+
+TEST_F(Main_Form_Keeping_Test, RecoveryCopyGoesWithNewAndExitAndWithAnUndoToTheSavedState)
+{
+    Form->Recovery->Set_Delay(20);
+    const QString copy = Form->Recovery->Copy_File();
+    const std::vector<std::pair<const char *, std::function<void()>>> ends = {
+        {"undo", [&] { Form->Undo_Act->trigger(); }},
+        {"new", [&] {
+             Dialogs.Choice_Answers.push_back(QStringLiteral("不保存"));
+             Form->New_Act->trigger();
+         }},
+        {"exit", [&] {
+             Dialogs.Choice_Answers.push_back(QStringLiteral("不保存"));
+             Form->Exit_Act->trigger();
+         }},
+    };
+    for (const auto &[name, end] : ends) {
+        SCOPED_TRACE(name);
+        QSignalSpy written(Form->Recovery, &Recovery_Copy::Copy_Written);
+        Form->Create_Component_Act->trigger();
+        ASSERT_TRUE(written.wait(10000));
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        end();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+}
+
+// Places a recovery copy of project as if left by a process that has ended.
+QString Leave_Copy(const Depth_Project &project, const QString &original)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    QDir().mkpath(Recovery_Copy::Folder());
+    const QString copy = Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(child);
+    EXPECT_TRUE(project.Save_To_File(QFile::encodeName(copy).toStdString()));
+    QFile name(Recovery_Copy::Folder() + QStringLiteral("/%1.name").arg(child));
+    EXPECT_TRUE(name.open(QIODevice::WriteOnly));
+    name.write(original.toUtf8());
+    return copy;
+}
+
+TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOriginalName)
+{
+    Depth_Project left;
+    left.Agent = "left";
+    left.Add_Element()->Name = "L1";
+    const QString original = Path(QStringLiteral("site.prj"));
+    const QString copy = Leave_Copy(left, original);
+    const std::string left_bytes = Read_Bytes(copy);
+    // A copy of a process that still runs is not offered.
+    QFile::copy(copy, Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(getppid()));
+
+    Dialogs.Choice_Answers.push_back(QStringLiteral("恢复"));
+    Form->Offer_Recovery();
+    ASSERT_EQ(Dialogs.Choices.size(), 1u);
+    EXPECT_EQ(Dialogs.Choices[0].Text, QStringLiteral("上次未保存的工程可以恢复。是否恢复？"));
+    EXPECT_EQ(Dialogs.Choices[0].Buttons, QStringList({"恢复", "丢弃"}));
+    EXPECT_EQ(Project_Bytes(), left_bytes);
+    EXPECT_EQ(Form->Project_File_Name(), original);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("site.prj[*] - TK360-R 非金属板厚度测试仪"));
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_FALSE(Form->Undo_Act->isEnabled());
+    // The copy is this process's own now and goes when the project is saved.
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(Read_Bytes(Form->Recovery->Copy_File()), left_bytes);
+    Dialogs.Save_Names.push_back(original);
+    Form->Save_Act->trigger();
+    EXPECT_EQ(Read_Bytes(original), left_bytes);
+    EXPECT_FALSE(QFileInfo::exists(Form->Recovery->Copy_File()));
+}
+
+TEST_F(Main_Form_Keeping_Test, DiscardedCopyIsRemovedAndAnUnansweredOneWaits)
+{
+    Depth_Project left;
+    const QString copy = Leave_Copy(left, QString());
+    Dialogs.Choice_Answers.push_back(QString()); // closed without an answer
+    Form->Offer_Recovery();
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    Dialogs.Choice_Answers.push_back(QStringLiteral("丢弃"));
+    Form->Offer_Recovery();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(Dialogs.Choices.size(), 2u);
+    Form->Offer_Recovery();
+    EXPECT_EQ(Dialogs.Choices.size(), 2u);
+    EXPECT_FALSE(Form->isWindowModified());
+}
+
+} // namespace
