@@ -195,7 +195,12 @@ private:
     void Show_Check_Date(const Depth_Element &element);
     void Show_Readings(const Depth_Element &element);
     void Write_Grid_Header();
-    bool Change_Element(int item, const std::function<bool(Depth_Element &)> &change);
+    // step names the change in the undo history; merging steps of one burst of editing become
+    // one (a typed reading always merges within its cell).
+    bool Change_Element(int item, const QString &step, bool merging,
+                        const std::function<bool(Depth_Element &)> &change);
+    // Records the change of component item from before to what it holds now.
+    void Record_Element_Change(int item, const Depth_Element &before, const QString &step, bool merging);
     void Show_Current_Again();
     void Repaint_Chart();
 

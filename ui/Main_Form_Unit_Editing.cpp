@@ -2,6 +2,7 @@
 #include "Main_Form_Unit.h"
 
 #include "Element_List_Model.h"
+#include "Project_undo_steps.h"
 #include "S_date_edit.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
@@ -37,11 +38,24 @@ bool Unfinished_Number(const std::string &text)
 
 } // namespace
 
-bool TMain_Form::Change_Element(int item, const std::function<bool(Depth_Element &)> &change)
+void TMain_Form::Record_Element_Change(int item, const Depth_Element &before, const QString &step, bool merging)
+{
+    // A typed reading is one step per cell, whichever handler applies its keystrokes.
+    const auto kind = Editing_Point ? Element_Change_Step::Typed_Reading
+                      : merging     ? Element_Change_Step::Panel_Edit
+                                    : Element_Change_Step::No_Merge;
+    const QString text = Editing_Point ? QStringLiteral("输入厚度值") : step;
+    Record(new Element_Change_Step(text, Project, Step_Shown(), item, before, *Project.Get_Element(item), kind,
+                                   Edit_Burst));
+}
+
+bool TMain_Form::Change_Element(int item, const QString &step, bool merging,
+                                const std::function<bool(Depth_Element &)> &change)
 {
     Depth_Element *element = Project.Get_Element(item);
     if (!element)
         return false;
+    const Depth_Element before = *element;
     Totals.Remove(*element);
     const bool changed = change(*element);
     if (changed)
@@ -49,6 +63,7 @@ bool TMain_Form::Change_Element(int item, const std::function<bool(Depth_Element
     Totals.Add(*element);
     if (!changed)
         return false;
+    Record_Element_Change(item, before, step, merging);
     Show_Totals();
     if (item == Current_Item) {
         Show_Current_Again();
@@ -59,7 +74,7 @@ bool TMain_Form::Change_Element(int item, const std::function<bool(Depth_Element
 
 bool TMain_Form::Set_Reading(int item, int point, int32_t value)
 {
-    return Change_Element(item, [&](Depth_Element &element) {
+    return Change_Element(item, QStringLiteral("修改厚度值"), false, [&](Depth_Element &element) {
         if (point < 0 || point >= element.Reading_Count())
             return false;
         element.Depths[point] = value;
@@ -69,7 +84,7 @@ bool TMain_Form::Set_Reading(int item, int point, int32_t value)
 
 bool TMain_Form::Insert_Reading(int item, int point, int32_t value)
 {
-    return Change_Element(item, [&](Depth_Element &element) {
+    return Change_Element(item, Add_Data_Act->text(), false, [&](Depth_Element &element) {
         const int32_t count = element.Reading_Count();
         if (point < 0 || point > count || count >= Max_Points)
             return false;
@@ -82,7 +97,7 @@ bool TMain_Form::Insert_Reading(int item, int point, int32_t value)
 
 bool TMain_Form::Remove_Reading(int item, int point)
 {
-    return Change_Element(item, [&](Depth_Element &element) {
+    return Change_Element(item, Remove_Data_Act->text(), false, [&](Depth_Element &element) {
         const int32_t count = element.Reading_Count();
         if (point < 0 || point >= count || count <= 1)
             return false;
@@ -94,7 +109,10 @@ bool TMain_Form::Remove_Reading(int item, int point)
 
 bool TMain_Form::Set_Element_Number(int item, int32_t Depth_Element::*field, int32_t value)
 {
-    return Change_Element(item, [&](Depth_Element &element) {
+    const QString step = field == &Depth_Element::Design_Depth     ? QStringLiteral("设计厚度")
+                         : field == &Depth_Element::Positive_Limit ? QStringLiteral("允许正偏差")
+                                                                   : QStringLiteral("允许负偏差");
+    return Change_Element(item, step, true, [&](Depth_Element &element) {
         element.*field = value;
         return true;
     });
@@ -113,9 +131,11 @@ void TMain_Form::Element_Name_EditChange()
         return;
     bool ok = false;
     const std::string name = QString_To_Gbk(Element_Name_Edit->text(), &ok);
-    if (!ok)
+    if (!ok || name == element->Name.str())
         return;
+    const Depth_Element before = *element;
     element->Name = name;
+    Record_Element_Change(Current_Item, before, QStringLiteral("构件名称"), true);
     Element_Model->Row_Changed(Current_Item);
 }
 
@@ -124,7 +144,12 @@ void TMain_Form::Date_EditChange()
     Depth_Element *element = Current_Element();
     if (!element || !Date_Edit->Has_Readable_Date())
         return;
-    element->Check_Date = Date_Edit->Date_Text();
+    const std::string date = Date_Edit->Date_Text();
+    if (date != element->Check_Date.str()) {
+        const Depth_Element before = *element;
+        element->Check_Date = date;
+        Record_Element_Change(Current_Item, before, QStringLiteral("检测日期"), true);
+    }
     Element_Model->Row_Changed(Current_Item);
     // The component has a readable date now: the notice about its old one no longer holds.
     if (Date_Fault_Reported == element) {
@@ -172,6 +197,7 @@ void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int, const QRect
 
 void TMain_Form::Data_View_GridSelectCell(int, int row)
 {
+    ++Edit_Burst; // typing in another cell is another step
     if (Current_Item == No_Item)
         return;
     Current_Point = row - 1;

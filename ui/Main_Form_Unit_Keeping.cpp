@@ -93,8 +93,10 @@ void TMain_Form::Project_History_Changed()
 
 void TMain_Form::Record(QUndoCommand *step)
 {
+    const bool merging = step->id() != -1;
     Undo_Stack->push(step);
-    ++Edit_Burst;
+    if (!merging)
+        ++Edit_Burst;
 }
 
 std::function<void(int)> TMain_Form::Step_Shown()

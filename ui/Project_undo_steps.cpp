@@ -49,7 +49,8 @@ Element_Change_Step::Element_Change_Step(const QString &text, Depth_Project &pro
 bool Element_Change_Step::mergeWith(const QUndoCommand *other)
 {
     const auto *next = dynamic_cast<const Element_Change_Step *>(other);
-    if (!next || Kind == No_Merge || next->Kind != Kind || next->Index != Index || next->Burst != Burst)
+    if (!next || Kind == No_Merge || next->Kind != Kind || next->Index != Index || next->Burst != Burst ||
+        next->text() != text())
         return false;
     After = next->After;
     return true;

@@ -17,17 +17,6 @@ namespace {
 
 class Main_Form_Editing_Test : public Main_Form_Test {
 protected:
-    // Starts editing cell (column, row) by typing its first character, then types the rest.
-    QLineEdit *Type_In_Cell(int column, int row, const QString &text)
-    {
-        Click_Cell(column, row);
-        QTest::keyClicks(Grid(), text.left(1));
-        QLineEdit *editor = Grid()->Inplace_Editor();
-        if (editor && text.size() > 1)
-            QTest::keyClicks(editor, text.mid(1));
-        return editor;
-    }
-
     QAction *Data_Menu_Action(int index) const { return Form->Component_Data_Menu->actions().at(index); }
 };
 

@@ -174,6 +174,17 @@ protected:
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->visualRect(index).center());
     }
 
+    // Starts editing cell (column, row) by typing its first character, then types the rest.
+    QLineEdit *Type_In_Cell(int column, int row, const QString &text)
+    {
+        Click_Cell(column, row);
+        QTest::keyClicks(Grid(), text.left(1));
+        QLineEdit *editor = Grid()->Inplace_Editor();
+        if (editor && text.size() > 1)
+            QTest::keyClicks(editor, text.mid(1));
+        return editor;
+    }
+
     std::vector<QString> Column(int column) const
     {
         std::vector<QString> cells;

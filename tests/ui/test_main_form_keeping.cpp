@@ -7,6 +7,7 @@
 #include "Process_presence.h"
 #include "Project_Info_Frm_Unit.h"
 #include "Recovery_copy.h"
+#include "S_date_edit.h"
 #include "Usb_sim.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -38,8 +40,10 @@ std::string Read_Bytes(const QString &path)
 class Main_Form_Keeping_Test : public Main_Form_Test {
 public:
     // Public for the cases of the test tables.
+    using Main_Form_Test::Click_Cell;
     using Main_Form_Test::Dialogs;
     using Main_Form_Test::Form;
+    using Main_Form_Test::Type_In_Cell;
 
 protected:
     void SetUp() override
@@ -185,6 +189,68 @@ const Step_Case Step_Cases[] = {
          EXPECT_EQ(t.Form->Project.Element_Count(), 5u);
      },
      "撤销 导入数据"},
+    {"typed_reading_burst",
+     [](Main_Form_Keeping_Test &t) {
+         QLineEdit *editor = t.Type_In_Cell(1, 2, "123");
+         ASSERT_NE(editor, nullptr);
+         QTest::keyClick(editor, Qt::Key_Backspace);
+         QTest::keyClick(editor, Qt::Key_Escape);
+         EXPECT_EQ(t.Form->Project.Get_Element(0)->Depths[1], 12);
+     },
+     "撤销 输入厚度值"},
+    {"reading_typed_into_a_component_without_readings",
+     [](Main_Form_Keeping_Test &t) {
+         t.Form->Current_Item = 1;
+         t.Form->Refresh_Element_List();
+         QLineEdit *editor = t.Type_In_Cell(1, 1, "42");
+         ASSERT_NE(editor, nullptr);
+         QTest::keyClick(editor, Qt::Key_Escape);
+         EXPECT_EQ(t.Form->Project.Get_Element(1)->Points_Num, 1);
+     },
+     "撤销 输入厚度值"},
+    {"add_data",
+     [](Main_Form_Keeping_Test &t) {
+         t.Click_Cell(1, 2);
+         t.Form->Add_Data_Act->trigger();
+         EXPECT_EQ(t.Form->Project.Get_Element(0)->Points_Num, 4);
+     },
+     "撤销 添加数据"},
+    {"remove_data",
+     [](Main_Form_Keeping_Test &t) {
+         t.Click_Cell(1, 2);
+         t.Form->Remove_Data_Act->trigger();
+         EXPECT_EQ(t.Form->Project.Get_Element(0)->Points_Num, 2);
+     },
+     "撤销 移除数据"},
+    {"design_thickness_typed",
+     [](Main_Form_Keeping_Test &t) {
+         QSpinBox *edit = t.Form->Design_Depth_Edit;
+         edit->setFocus();
+         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(edit, "10");
+         QTest::keyClick(edit, Qt::Key_Up);
+         EXPECT_EQ(t.Form->Project.Get_Element(0)->Design_Depth, 11);
+     },
+     "撤销 设计厚度"},
+    {"negative_limit",
+     [](Main_Form_Keeping_Test &t) {
+         t.Form->Negative_Limit_Edit->setFocus();
+         QTest::keyClick(t.Form->Negative_Limit_Edit, Qt::Key_Down);
+         EXPECT_EQ(t.Form->Project.Get_Element(0)->Negative_Limit, -2);
+     },
+     "撤销 允许负偏差"},
+    {"component_name_typed",
+     [](Main_Form_Keeping_Test &t) {
+         QLineEdit *edit = t.Form->Element_Name_Edit;
+         edit->setFocus();
+         QTest::keyClick(edit, Qt::Key_End);
+         QTest::keyClicks(edit, "-2a");
+         EXPECT_EQ(t.Form->Project.Get_Element(0)->Name.str(), "A-2a");
+     },
+     "撤销 构件名称"},
+    {"check_date",
+     [](Main_Form_Keeping_Test &t) { t.Form->Date_Edit->setDate(QDate(2019, 3, 4)); },
+     "撤销 检测日期"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, Main_Form_Undo_Test, testing::ValuesIn(Step_Cases),
@@ -215,6 +281,46 @@ TEST_F(Main_Form_Keeping_Test, StepsUndoInReverseOrderAndANewChangeDropsTheRedo)
     Form->Remove_Component_Act->trigger(); // a new change: the removal left to redo is gone
     EXPECT_FALSE(Form->Redo_Act->isEnabled());
     EXPECT_EQ(Form->Undo_Stack->count(), 2);
+}
+
+TEST_F(Main_Form_Keeping_Test, EachCellTypedInIsAStepOfItsOwn)
+{
+    Start_Project();
+    const std::string start = Project_Bytes();
+    QLineEdit *editor = Type_In_Cell(1, 1, "11");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    const std::string first = Project_Bytes();
+    editor = Type_In_Cell(1, 3, "33");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    editor = Type_In_Cell(1, 3, "4"); // the same cell again, a new burst
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(Form->Undo_Stack->count(), 3);
+    Form->Undo_Act->trigger();
+    Form->Undo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), first);
+    Form->Undo_Act->trigger();
+    EXPECT_EQ(Project_Bytes(), start);
+    // The panel shows the statistics as they were.
+    EXPECT_EQ(Form->Max_Depth_Edit->text(), "7");
+    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "3");
+}
+
+TEST_F(Main_Form_Keeping_Test, TypingOnAfterASaveIsANewStep)
+{
+    Start_Project();
+    QLineEdit *editor = Type_In_Cell(1, 1, "1");
+    ASSERT_NE(editor, nullptr);
+    Dialogs.Save_Names.push_back(Path(QStringLiteral("mid.prj")));
+    Form->Save_Act->trigger();
+    QTest::keyClicks(editor, "2");
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_EQ(Form->Undo_Stack->count(), 2);
+    Form->Undo_Act->trigger();
+    EXPECT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(Project_Bytes(), Read_Bytes(Path(QStringLiteral("mid.prj"))));
 }
 
 TEST_F(Main_Form_Keeping_Test, CancelledOrUnchangedProjectInformationIsNoStep)
