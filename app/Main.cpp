@@ -3,6 +3,7 @@
 #include "Depth_config.h"
 #include "Main_Form_Look.h"
 #include "Main_Form_Unit.h"
+#include "Program_settings.h"
 #include "Program_version.h"
 #include "Project_Info_Frm_Unit.h"
 
@@ -11,7 +12,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <exception>
@@ -35,8 +35,7 @@ void Record_Folders()
 {
     Depth_Config &config = Depth_Config::Get_Instance();
     config.Set_Application_Dir(std::filesystem::current_path().string());
-    config.Set_Setting_Dir(
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).toStdString());
+    config.Set_Setting_Dir(QFile::encodeName(Settings_Folder()).toStdString());
 }
 
 void Show_Start_Up_Failure(const QString &message)

@@ -19,6 +19,8 @@ public:
     std::string Get_Setting_Dir() const { return Setting_Dir; }
     // The one path of the program's settings file; empty until Set_Setting_Dir.
     std::string Get_Config_File() const { return Config_File; }
+    // The settings file in a configuration folder (empty for none): the one rule for its name.
+    static std::string Config_File_In(const std::string &setting_dir);
 
     virtual ~Depth_Config() = default;
 

@@ -1,6 +1,9 @@
 #include "Program_settings.h"
 
+#include "Depth_config.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,9 +20,14 @@ void Store_Recent(const QStringList &recent)
 
 } // namespace
 
+QString Settings_Folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
 QString Settings_File()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/Config.ini");
+    return QFile::decodeName(Depth_Config::Config_File_In(QFile::encodeName(Settings_Folder()).toStdString()).c_str());
 }
 
 std::unique_ptr<QSettings> Open_Settings()

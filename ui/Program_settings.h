@@ -7,8 +7,9 @@
 
 class QSettings;
 
-// The program's settings: Config.ini in the per-user configuration folder. This is the one
-// place that names the file; nothing is created there before something is stored.
+// The program's settings: Config.ini in the per-user configuration folder, the file that
+// Depth_Config names. Nothing is created there before something is stored.
+QString Settings_Folder();
 QString Settings_File();
 std::unique_ptr<QSettings> Open_Settings();
 

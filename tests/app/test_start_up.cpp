@@ -95,7 +95,16 @@ TEST(App_Start_Up, Creates_Nothing_In_The_Working_Folder_Or_The_Home_Folder)
     EXPECT_TRUE(opened) << "the program never opened the project given on its command line";
     EXPECT_TRUE(running) << "the program ended on its own";
     EXPECT_EQ(Everything_Under(work), std::vector<std::string>{});
-    EXPECT_EQ(Everything_Under(home), std::vector<std::string>{});
+    // The one thing the run may store (once the opened file is shown): that file among the
+    // recent files, in the settings file.
+    const fs::path settings = home / ".config" / "tk360r" / "Config.ini";
+    if (fs::exists(settings)) {
+        EXPECT_EQ(Everything_Under(home), (std::vector<std::string>{(home / ".config").string(),
+                                                                    settings.parent_path().string(), settings.string()}));
+        EXPECT_NE(Read_File(settings).find("site.prj"), std::string::npos) << Read_File(settings);
+    } else {
+        EXPECT_EQ(Everything_Under(home), std::vector<std::string>{});
+    }
 }
 
 } // namespace
