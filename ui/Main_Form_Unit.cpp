@@ -3,6 +3,8 @@
 #include "Accessible_names.h"
 #include "Depth_config.h"
 #include "Download_Worker.h"
+#include "Instrument_Indicator.h"
+#include "Udev_presence_source.h"
 #include "Element_List_Model.h"
 #include "Main_Form_Dialogs.h"
 #include "Main_Form_Look.h"
@@ -91,6 +93,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
     setStatusBar(sStatusBar1);
+    sStatusBar1->addPermanentWidget(new Instrument_Indicator(std::make_unique<Udev_Presence_Source>(), sStatusBar1));
     Connect_Handlers();
     Refresh_Element_List();
     Setup_Element_Chart(Plot, Coordinate_System, Axes);
