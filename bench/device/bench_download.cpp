@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <usb.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,21 +34,7 @@ double Seconds_Since(Clock::time_point start)
 double Bus_Alone(unsigned records)
 {
     const auto start = Clock::now();
-    usb_find_busses();
-    usb_find_devices();
-    usb_dev_handle *handle = usb_open(usb_get_busses()->devices);
-    usb_set_configuration(handle, 1);
-    usb_claim_interface(handle, 0);
-    char buffer[64];
-    usb_bulk_write(handle, 0x03, reinterpret_cast<const char *>(Count_Request.data()), 4, 5000);
-    usb_bulk_read(handle, 0x81, buffer, 2, 5000);
-    for (unsigned record = 0; record < records; ++record) {
-        usb_bulk_write(handle, 0x03, reinterpret_cast<const char *>(Record_Request.data()), 4, 5000);
-        for (int piece = 0; piece < 4; ++piece)
-            usb_bulk_read(handle, 0x81, buffer, 64, 5000);
-        benchmark::DoNotOptimize(buffer);
-    }
-    usb_close(handle);
+    Usb_Sim::Make_Download_Calls(records);
     return Seconds_Since(start);
 }
 

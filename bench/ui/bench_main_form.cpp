@@ -5,6 +5,7 @@
 // on a project of one component. Goal: every large figure under one frame (16 ms).
 #include "Main_Form_Unit.h"
 #include "S_string_grid.h"
+#include "Window_bench_main.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -187,18 +188,11 @@ BENCHMARK(BM_Typed_Keystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) // the windows are drawn off-screen
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Every chart paint writes trace lines; keep them off the report.
-    if (!std::freopen("/dev/null", "w", stderr))
-        std::fprintf(stdout, "warning: trace lines stay on standard error\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Forms.clear();
-    for (const Figure &figure : Figures)
-        std::printf("%s: median %.3f ms = %.2f x %s (median %.3f ms); goal < 16 ms\n", figure.What, figure.Large_Ms,
-                    figure.Base_Ms > 0.0 ? figure.Large_Ms / figure.Base_Ms : 0.0, figure.Base, figure.Base_Ms);
-    return 0;
+    return Run_Window_Benchmarks(argc, argv, [] {
+        Forms.clear();
+        for (const Figure &figure : Figures)
+            std::printf("%s: median %.3f ms = %.2f x %s (median %.3f ms); goal < 16 ms\n", figure.What,
+                        figure.Large_Ms, figure.Base_Ms > 0.0 ? figure.Large_Ms / figure.Base_Ms : 0.0, figure.Base,
+                        figure.Base_Ms);
+    });
 }

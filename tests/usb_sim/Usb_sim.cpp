@@ -659,6 +659,28 @@ unsigned Open_Handles()
     return static_cast<unsigned>(std::count_if(handles.begin(), handles.end(), [](const auto &h) { return h->Open; }));
 }
 
+void Make_Download_Calls(unsigned records)
+{
+    usb_find_busses();
+    usb_find_devices();
+    usb_dev_handle *handle = usb_open(usb_get_busses()->devices);
+    usb_set_configuration(handle, 1);
+    usb_claim_interface(handle, 0);
+    char buffer[Max_Packet];
+    const auto request = [&](const Bytes &command) {
+        usb_bulk_write(handle, Expected_Write_Endpoint, reinterpret_cast<const char *>(command.data()), 4,
+                       Expected_Timeout);
+    };
+    request(Count_Command);
+    usb_bulk_read(handle, Expected_Read_Endpoint, buffer, 2, Expected_Timeout);
+    for (unsigned record = 0; record < records; ++record) {
+        request(Record_Command);
+        for (int piece = 0; piece < 4; ++piece)
+            usb_bulk_read(handle, Expected_Read_Endpoint, buffer, Max_Packet, Expected_Timeout);
+    }
+    usb_close(handle);
+}
+
 } // namespace Usb_Sim
 
 using namespace Usb_Sim;

@@ -125,6 +125,11 @@ void Make_Record_Unreadable(unsigned record, Fault fault = Fault::Error, int dev
 void Unplug_After_Reads(unsigned reads, int device = 0);
 void Unplug_After_Record(unsigned records, int device = 0);
 
+// For a benchmark's baseline: the libusb calls of one download of `records` records from the
+// first device, made directly (open, configuration, claim, the count request and reply, a request
+// and four 64-byte reads per record, close), without a program around them.
+void Make_Download_Calls(unsigned records);
+
 // What the host did. Recording is on after Reset; a benchmark turns it off so that the log
 // does not grow with every transfer (the counts and violations are kept either way).
 void Set_Recording(bool on);
