@@ -5,14 +5,32 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 // The main routine of a benchmark of windows: the application on the off-screen platform
-// (unless another is asked for), the chart's trace lines kept off the report, the benchmarks,
-// then `summary`, which prints the figures while the application still exists.
+// (unless another is asked for) with its per-user folders in a scratch folder, so that the
+// windows' settings and recovery copies never reach the user's own; the chart's trace lines
+// kept off the report; the benchmarks; then `summary`, which prints the figures while the
+// application still exists.
 template <typename Summary> int Run_Window_Benchmarks(int argc, char **argv, Summary summary)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    char scratch[] = "/tmp/tk360r-bench-XXXXXX";
+    if (!mkdtemp(scratch)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string home = scratch;
+    qputenv("HOME", home.c_str());
+    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(folder, (home + "/" + folder).c_str());
+    struct Scratch_Removal {
+        std::string Path;
+        ~Scratch_Removal() { std::filesystem::remove_all(Path); }
+    } removal{home};
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!std::freopen("/dev/null", "w", stderr))

@@ -38,8 +38,12 @@ class Silent_Dialogs : public Main_Form_Dialogs {
 public:
     void Show_Message(QWidget *, const QString &, const QString &text) override { Last_Message = text; }
     bool Ask_Yes_No(QWidget *, const QString &, const QString &) override { return false; }
-    QString Open_File_Name(QWidget *, const QString &) override { return {}; }
-    QString Save_File_Name(QWidget *, const QString &, const QString &) override { return {}; }
+    int Ask_Choice(QWidget *, const QString &, const QString &, const QStringList &, int escape) override
+    {
+        return escape;
+    }
+    QString Open_File_Name(QWidget *, const QString &, const QString &) override { return {}; }
+    QString Save_File_Name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     void Run_Modal(QDialog &) override {}
     bool Choose_Printer(QWidget *, QPrinter &) override { return false; }
     void Show_Print_Preview(QWidget *, QPrinter &, const std::function<void(QPrinter &)> &) override {}
