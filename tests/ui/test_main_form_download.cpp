@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -152,6 +153,30 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
     EXPECT_EQ(List_Rows(), 3);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 3 条记录，共 20 条。")});
     EXPECT_EQ(Progress(), nullptr);
+}
+
+// An instrument whose every transfer takes seconds: while the count request is still on its
+// way, the window's thread runs its timers and takes Cancel; the download ends once that one
+// transfer is done, before any read.
+TEST_F(Main_Form_Download_Test, ATransferOfSecondsNeverHoldsTheWindowsThread)
+{
+    Usb_Sim::Add_Instrument(3);
+    Usb_Sim::Set_Transfer_Delay(std::chrono::milliseconds(1500));
+    Form->Import_Data_Act->trigger();
+    bool timer_ran = false;
+    bool request_still_on_its_way = false;
+    QTimer::singleShot(0, [&] {
+        timer_ran = true;
+        request_still_on_its_way = Usb_Sim::Requests().empty();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer_ran; }, Wait_Ms));
+    EXPECT_TRUE(request_still_on_its_way);
+    QTest::mouseClick(Progress()->Cancel_Button, Qt::LeftButton);
+    EXPECT_EQ(Progress()->Label->text(), QStringLiteral("正在停止…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
+    EXPECT_EQ(Usb_Sim::Requests().size(), 1u);
+    EXPECT_EQ(Usb_Sim::Read_Count(), 0u);
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 0 条记录，共 0 条。")});
 }
 
 struct Stop_Way {
