@@ -43,6 +43,7 @@ void TMain_Form::Download_Finished()
     if (counted)
         Append_Downloaded(Downloader->Take_Batch());
     if (Close_After_Download) {
+        Close_After_Download = false; // the close may still be refused, by the question about saving
         close();
         return;
     }
@@ -65,15 +66,18 @@ void TMain_Form::Append_Downloaded(Download_Batch batch)
 
 // While a download runs the window asks whether to stop it. On yes it closes once the
 // download has ended after its transfer in flight, so the program never exits with the
-// download's thread still running.
+// download's thread still running. The download may end while the question is open.
 bool TMain_Form::Download_Allows_Close()
 {
     if (!Downloader->Is_Running())
         return true;
-    if (!Close_After_Download &&
-        Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("正在从仪器下载数据，是否停止下载并退出？"))) {
-        Close_After_Download = true;
-        Stop_Download();
-    }
+    if (Close_After_Download)
+        return false;
+    if (!Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("正在从仪器下载数据，是否停止下载并退出？")))
+        return false;
+    if (!Downloader->Is_Running())
+        return true;
+    Close_After_Download = true;
+    Stop_Download();
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -262,6 +263,58 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredYesStopsThenCloses
     ASSERT_EQ(Dialogs.Choices.size(), 1u);
     EXPECT_EQ(Dialogs.Choices[0].Text, QStringLiteral("工程已修改，是否保存？"));
     EXPECT_EQ(Usb_Sim::Requests().size(), 4u) << "the third record's request was in flight; nothing after it";
+}
+
+// The close after the stop is refused at the question about saving: the window stays, and a
+// later download ends as any other, with its message and the window open.
+TEST_F(Main_Form_Download_Test, AStoppedCloseThatIsRefusedLaterLeavesTheNextDownloadAlone)
+{
+    Usb_Sim::Add_Instrument(3);
+    Start_Held_Download(1);
+    Dialogs.Answers = {true};
+    Dialogs.Choice_Answers = {QStringLiteral("取消")};
+    EXPECT_FALSE(Form->close());
+    Usb_Sim::Release_Transfers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Dialogs.Choices.size(), 1u);
+
+    Download();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("数据下载成功！")});
+    EXPECT_EQ(Form->Project.Element_Count(), 1u + 3u);
+}
+
+// Answers the question about stopping only once the download has ended meanwhile, as it can
+// while the question's box is open.
+class Late_Answer_Dialogs : public Scripted_Dialogs {
+public:
+    std::function<void()> While_Asking;
+    bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) override
+    {
+        if (While_Asking)
+            While_Asking();
+        return Scripted_Dialogs::Ask_Yes_No(owner, caption, text);
+    }
+};
+
+TEST_F(Main_Form_Download_Test, ADownloadThatEndsWhileTheQuestionIsOpenLetsTheWindowClose)
+{
+    Late_Answer_Dialogs dialogs;
+    Form->Set_Dialogs(&dialogs);
+    Usb_Sim::Add_Instrument(2);
+    Start_Held_Download(1);
+    dialogs.Answers = {true};
+    dialogs.Choice_Answers = {QStringLiteral("不保存")};
+    dialogs.While_Asking = [&] {
+        Usb_Sim::Release_Transfers();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
+    };
+    EXPECT_TRUE(Form->close());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(dialogs.Messages.size(), 1u) << "the download's own end was told while the question was open";
+    Form->Set_Dialogs(&Dialogs);
 }
 
 TEST_F(Main_Form_Download_Test, ClosingWithoutADownloadAsksNothing)
