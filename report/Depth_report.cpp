@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSizeF>
 
 #include <limits>
 
@@ -283,6 +284,32 @@ bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_P
     if (error)
         *error = QStringLiteral("PDF文件[%1]导出失败！\n%2").arg(file_name, D->Engine.Last_Error());
     return false;
+}
+
+bool Depth_Report::Prepare_Preview()
+{
+    if (!Template_Loaded())
+        return false;
+    Reset_Counters();
+    D->Prepare_Run();
+    const bool prepared = D->Engine.Prepare_Pages();
+    Reset_Counters();
+    return prepared;
+}
+
+int Depth_Report::Preview_Page_Count() const
+{
+    return D->Engine.Page_Count();
+}
+
+bool Depth_Report::Render_Preview_Page(QPainter &painter, int index, double dots_per_mm)
+{
+    return D->Engine.Render_Page(painter, index, dots_per_mm);
+}
+
+QSizeF Depth_Report::Paper_Size() const
+{
+    return D->Engine.Paper_Size();
 }
 
 void Depth_Report::Reset_Counters()

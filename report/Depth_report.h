@@ -7,7 +7,9 @@
 #include <string>
 
 class Depth_Project;
+class QPainter;
 class QPrinter;
+class QSizeF;
 class S_Grid_Report;
 struct Report_Progress;
 
@@ -34,6 +36,15 @@ public:
     // The same report written to a PDF file. False with a reason in error on failure; a cancelled
     // export leaves no file.
     bool Export_Pdf(const QString &file_name, QString *error = nullptr, Report_Progress *progress = nullptr);
+
+    // The preview's pages: Prepare_Preview runs the report once (false without a template), then
+    // any page can be drawn, 0 .. Preview_Page_Count() - 1, at dots_per_mm, while the project is
+    // left unchanged. The counters are back at 0 afterwards, as after printing.
+    bool Prepare_Preview();
+    int Preview_Page_Count() const;
+    bool Render_Preview_Page(QPainter &painter, int index, double dots_per_mm);
+    // The report's paper in millimetres.
+    QSizeF Paper_Size() const;
 
     // The text to show when Print or Export_Pdf refuse for want of a template:
     // "报表模板加载失败：" followed by the template's path.

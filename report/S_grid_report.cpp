@@ -59,6 +59,7 @@ bool S_Grid_Report::LoadFromFile(const QString &path)
     if (State != Phase::Idle)
         return false; // handles are in use by the running report
     Has_Template = false;
+    Prepared.reset();
     Fields.clear();
     Parameters.clear();
     Values.clear();
@@ -134,6 +135,7 @@ bool S_Grid_Report::Run()
         Phase &State;
         ~Back_To_Idle() { State = Phase::Idle; }
     } idle{State};
+    Prepared.reset();
     Collected = Report_Data();
     Collected.Summary_Rows = Summary_Rows;
     Record_Sought = Parameters_Sought = Seek_Key();
@@ -283,6 +285,29 @@ bool S_Grid_Report::Paint(QPagedPaintDevice &device, const QPageRanges &ranges, 
             progress->Page = static_cast<int>(i) + 1;
     }
     return painter.end();
+}
+
+bool S_Grid_Report::Prepare_Pages()
+{
+    if (!Run())
+        return false;
+    Prepared = std::make_unique<Report_Layout>(Layout, Collected);
+    Pages = Prepared->Count();
+    return true;
+}
+
+bool S_Grid_Report::Render_Page(QPainter &painter, int index, double dots_per_mm)
+{
+    if (!Prepared || index < 0 || index >= Pages || State != Phase::Idle)
+        return false;
+    S_Report_Painter page_painter(*this, painter, dots_per_mm);
+    page_painter.Paint_Page(Prepared->Page(index), index + 1, Pages);
+    return true;
+}
+
+QSizeF S_Grid_Report::Paper_Size() const
+{
+    return Layout.Paper_Size();
 }
 
 bool S_Grid_Report::Print(QPrinter &printer, Report_Progress *progress)

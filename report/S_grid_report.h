@@ -17,6 +17,8 @@ class QPainter;
 class QPdfWriter;
 class QPrinter;
 class QRectF;
+class QSizeF;
+class Report_Layout;
 class S_Grid_Report;
 
 // An empty value (never set), a 32-bit integer or a text.
@@ -133,6 +135,14 @@ public:
     int Page_Count() const { return Pages; }
     bool Cancelled() const { return Was_Cancelled; }
 
+    // For a preview: runs and lays the report out once, keeping where each page starts (a few bytes
+    // a page); Render_Page then draws any page, 0 .. Page_Count() - 1, on painter, whose origin is
+    // the paper's top left corner, at dots_per_mm. The pages stay until the next run or template.
+    bool Prepare_Pages();
+    bool Render_Page(QPainter &painter, int index, double dots_per_mm);
+    // The paper in millimetres, turned for landscape.
+    QSizeF Paper_Size() const;
+
     // The document's title and creator, written into the PDF and given to the print job.
     void Set_Document_Info(const QString &title, const QString &creator);
 
@@ -179,6 +189,7 @@ private:
     std::vector<std::unique_ptr<S_Report_Parameter>> Parameters;
     std::vector<Report_Value> Values;
     Report_Data Collected;
+    std::unique_ptr<Report_Layout> Prepared;
     Seek_Key Record_Sought;
     Seek_Key Parameters_Sought;
     Phase State = Phase::Idle;

@@ -1,14 +1,20 @@
 #include "Main_Form_Dialogs.h"
 
+#include "S_grid_report.h"
+
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 void Qt_Main_Form_Dialogs::Show_Message(QWidget *owner, const QString &caption, const QString &text)
@@ -61,11 +67,42 @@ bool Qt_Main_Form_Dialogs::Choose_Printer(QWidget *owner, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void Qt_Main_Form_Dialogs::Show_Print_Preview(QWidget *owner, QPrinter &printer,
-                                              const std::function<void(QPrinter &)> &paint)
+bool Qt_Main_Form_Dialogs::Run_With_Progress(QWidget *owner, const QString &caption, Report_Progress &progress,
+                                             const std::function<bool()> &work)
 {
-    QPrintPreviewDialog dialog(&printer, owner);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paint](QPrinter *target) { paint(*target); });
-    dialog.exec();
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread worker([&] {
+        result = work();
+        done = true;
+    });
+    QProgressDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(QStringLiteral("正在排版..."));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(300); // a short job shows no dialog at all
+    dialog.setRange(0, 0);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] { progress.Cancel = true; });
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
+        if (done) {
+            loop.quit();
+            return;
+        }
+        const int pages = progress.Pages;
+        if (pages <= 0 || progress.Cancel)
+            return;
+        const int page = progress.Page;
+        dialog.setRange(0, pages);
+        dialog.setValue(page);
+        dialog.setLabelText(QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages));
+    });
+    timer.start(50);
+    loop.exec();
+    worker.join();
+    return result;
 }

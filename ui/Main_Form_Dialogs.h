@@ -8,6 +8,7 @@
 class QDialog;
 class QPrinter;
 class QWidget;
+struct Report_Progress;
 
 // Every modal question the main window asks goes through this interface, so the commands
 // can run without a user: the program uses Qt_Main_Form_Dialogs, tests a scripted one.
@@ -33,10 +34,11 @@ public:
     virtual void Run_Modal(QDialog &dialog) = 0;
     // The print dialog: true when the user chose to print with the printer's settings.
     virtual bool Choose_Printer(QWidget *owner, QPrinter &printer) = 0;
-    // The print preview; paint draws the report on the printer it is given, for the preview
-    // and for printing from it.
-    virtual void Show_Print_Preview(QWidget *owner, QPrinter &printer,
-                                    const std::function<void(QPrinter &)> &paint) = 0;
+    // Runs work on a worker thread and returns its result once the thread has ended. Meanwhile a
+    // modal dialog captioned caption shows progress ("第 n 页 共 m 页") and its Cancel button sets
+    // progress.Cancel; the window keeps repainting, and nothing changes the project.
+    virtual bool Run_With_Progress(QWidget *owner, const QString &caption, Report_Progress &progress,
+                                   const std::function<bool()> &work) = 0;
 };
 
 // The real dialogs of the platform.
@@ -51,6 +53,6 @@ public:
                            const QString &start) override;
     void Run_Modal(QDialog &dialog) override;
     bool Choose_Printer(QWidget *owner, QPrinter &printer) override;
-    void Show_Print_Preview(QWidget *owner, QPrinter &printer,
-                            const std::function<void(QPrinter &)> &paint) override;
+    bool Run_With_Progress(QWidget *owner, const QString &caption, Report_Progress &progress,
+                           const std::function<bool()> &work) override;
 };

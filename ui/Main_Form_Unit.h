@@ -40,6 +40,7 @@ class S_Date_Edit;
 class S_String_Grid;
 class TAbout_Form;
 class TProject_Info_Frm;
+struct Report_Progress;
 
 // The program's main window: the open project with its component list, the panel of the
 // current component, its readings in the data grid and its chart, the project totals, and
@@ -105,6 +106,8 @@ public:
     int32_t Current_Point = -1; // the current reading (data grid row - 1); -1 for none
     bool Refreshing = false;
     bool Editing_Point = false;
+    // A print or export runs on a worker thread (the window waits for it with the progress shown).
+    bool Report_Running = false;
     // The project's readings and passing readings, kept up to date by each change.
     Project_Totals Totals;
     Plot2d Plot;
@@ -219,6 +222,8 @@ private:
     void Export_Pdf_ActExecute();
     bool Report_Ready();
     void End_Report_Run();
+    // Runs a print or an export on a worker thread with its progress shown; true when work succeeded.
+    bool Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work);
     void Stop_Download();
     void Download_Finished();
     bool Download_Allows_Close();

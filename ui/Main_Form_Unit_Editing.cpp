@@ -190,7 +190,8 @@ void TMain_Form::Negative_Limit_EditChange()
 void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int, const QRect &rect, const QString &text)
 {
     // Outside report feeding the index is 0: texts show once the project has a component.
-    if (!Project.Get_Element(Report.Report_Element_Index))
+    // While a worker feeds the report the counter is its; it goes back to 0 when the run ends.
+    if (!Project.Get_Element(Report_Running ? 0 : Report.Report_Element_Index))
         return;
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }

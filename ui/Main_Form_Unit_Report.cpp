@@ -2,6 +2,8 @@
 #include "Main_Form_Unit.h"
 
 #include "Main_Form_Dialogs.h"
+#include "Report_Preview_Form.h"
+#include "S_grid_report.h"
 #include "S_string_grid.h"
 
 #include <QDir>
@@ -25,6 +27,16 @@ void TMain_Form::End_Report_Run()
     Data_View_Grid->horizontalHeader()->viewport()->update();
 }
 
+bool TMain_Form::Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work)
+{
+    // The worker moves the feeding counters, which the grid's cell drawing would read meanwhile.
+    Report_Running = true;
+    const bool done = Dialogs->Run_With_Progress(this, caption, progress, work);
+    Report_Running = false;
+    End_Report_Run();
+    return done;
+}
+
 void TMain_Form::Print_ActExecute()
 {
     if (!Report_Ready())
@@ -32,8 +44,14 @@ void TMain_Form::Print_ActExecute()
     QPrinter printer(QPrinter::HighResolution);
     if (!Dialogs->Choose_Printer(this, printer))
         return;
-    const bool printed = Report.Print(printer);
-    End_Report_Run();
+    Report_Progress progress;
+    const bool printed =
+        Run_Report_Job(QStringLiteral("打印"), progress, [&] { return Report.Print(printer, &progress); });
+    if (Report.Depth_Grid_Report().Cancelled()) {
+        sStatusBar1->showMessage(QStringLiteral("打印已取消：已发送 %1 页，共 %2 页").arg(progress.Page).arg(progress.Pages),
+                                 10000);
+        return;
+    }
     if (!printed)
         Show_Message(QStringLiteral("报表打印失败！"));
 }
@@ -42,11 +60,16 @@ void TMain_Form::Print_Preview_ActExecute()
 {
     if (!Report_Ready())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    Dialogs->Show_Print_Preview(this, printer, [this](QPrinter &target) {
-        Report.Print(target);
-        End_Report_Run();
-    });
+    const bool prepared = Report.Prepare_Preview();
+    End_Report_Run();
+    if (!prepared) {
+        Show_Message(QStringLiteral("报表打印失败！"));
+        return;
+    }
+    TReport_Preview_Form preview(Report, this);
+    Dialogs->Run_Modal(preview);
+    if (preview.Print_Chosen())
+        Print_ActExecute();
 }
 
 void TMain_Form::Export_Pdf_ActExecute()
@@ -63,8 +86,13 @@ void TMain_Form::Export_Pdf_ActExecute()
         && !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("文件%1已存在，是否覆盖？").arg(shown)))
         return;
     QString error;
-    const bool exported = Report.Export_Pdf(path, &error);
-    End_Report_Run();
+    Report_Progress progress;
+    const bool exported =
+        Run_Report_Job(QStringLiteral("导出PDF"), progress, [&] { return Report.Export_Pdf(path, &error, &progress); });
+    if (Report.Depth_Grid_Report().Cancelled()) {
+        sStatusBar1->showMessage(QStringLiteral("PDF导出已取消"), 10000);
+        return;
+    }
     if (!exported) {
         Show_Message(error);
         return;

@@ -46,7 +46,10 @@ public:
     QString Save_File_Name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     void Run_Modal(QDialog &) override {}
     bool Choose_Printer(QWidget *, QPrinter &) override { return false; }
-    void Show_Print_Preview(QWidget *, QPrinter &, const std::function<void(QPrinter &)> &) override {}
+    bool Run_With_Progress(QWidget *, const QString &, Report_Progress &, const std::function<bool()> &work) override
+    {
+        return work();
+    }
     QString Last_Message;
 };
 

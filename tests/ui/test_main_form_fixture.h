@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "S_grid_report.h"
+
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -65,7 +70,12 @@ public:
         Starts.push_back(start);
         return Next(Save_Names);
     }
-    void Run_Modal(QDialog &dialog) override { Modal_Dialogs.push_back(&dialog); }
+    void Run_Modal(QDialog &dialog) override
+    {
+        Modal_Dialogs.push_back(&dialog);
+        if (While_Modal)
+            While_Modal(dialog);
+    }
     bool Choose_Printer(QWidget *, QPrinter &printer) override
     {
         ++Printer_Dialogs;
@@ -75,14 +85,28 @@ public:
         printer.setOutputFileName(Print_File);
         return true;
     }
-    void Show_Print_Preview(QWidget *, QPrinter &printer, const std::function<void(QPrinter &)> &paint) override
+    // Runs work on a real worker thread, as the window's dialog does, and cancels it once it has
+    // done Cancel_At_Page pages (0: never); waits at most a minute.
+    bool Run_With_Progress(QWidget *, const QString &caption, Report_Progress &progress,
+                           const std::function<bool()> &work) override
     {
-        ++Previews;
-        if (Print_File.isEmpty())
-            return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Print_File);
-        paint(printer);
+        Progress_Captions.push_back(caption);
+        std::atomic<bool> done{false};
+        bool result = false;
+        std::thread worker([&] {
+            result = work();
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            if (Cancel_At_Page > 0 && progress.Page >= Cancel_At_Page)
+                progress.Cancel = true;
+            std::this_thread::yield();
+        }
+        worker.join();
+        Pages_Done = progress.Page;
+        Pages_To_Do = progress.Pages;
+        return result;
     }
 
     struct Choice {
@@ -103,7 +127,12 @@ public:
     std::vector<QString> Filters;
     std::vector<QDialog *> Modal_Dialogs;
     int Printer_Dialogs = 0;
-    int Previews = 0;
+    // Drives a dialog while it is shown modally (the dialog is gone once Run_Modal returns).
+    std::function<void(QDialog &)> While_Modal;
+    std::vector<QString> Progress_Captions;
+    int Cancel_At_Page = 0;
+    int Pages_Done = 0;
+    int Pages_To_Do = 0;
     // Where a chosen printer prints (as PDF); empty: the user cancels the print dialog.
     QString Print_File;
 

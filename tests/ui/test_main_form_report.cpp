@@ -1,6 +1,7 @@
 #include "test_main_form_fixture.h"
 
 #include "Depth_config.h"
+#include "Report_Preview_Form.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ TEST_F(Main_Form_Report_Test, MissingTemplateIsToldAndNothingIsAsked)
     Form->Export_Pdf_Act->trigger();
     EXPECT_EQ(Message_Texts(), (std::vector<QString>{expected, expected, expected}));
     EXPECT_EQ(Dialogs.Printer_Dialogs, 0);
-    EXPECT_EQ(Dialogs.Previews, 0);
+    EXPECT_TRUE(Dialogs.Modal_Dialogs.empty());
     EXPECT_EQ(Dialogs.Save_Names.size(), 1u);
     EXPECT_FALSE(QFile::exists(Dialogs.Print_File));
 }
@@ -68,16 +69,68 @@ TEST_F(Main_Form_Report_Test, PrintGoesToTheChosenPrinterOnly)
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
-TEST_F(Main_Form_Report_Test, PreviewPaintsTheReport)
+// The preview is the report's own; its print button closes it and prints on the printer chosen.
+TEST_F(Main_Form_Report_Test, PreviewShowsTheReportAndPrintsFromIt)
 {
     Start(true);
+    int pages = 0;
+    Dialogs.While_Modal = [&](QDialog &dialog) {
+        auto *preview = qobject_cast<TReport_Preview_Form *>(&dialog);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->Preview_View->Page_Count();
+        preview->Print_Act->trigger();
+    };
     Form->Print_Preview_Act->trigger();
-    EXPECT_EQ(Dialogs.Previews, 1);
+    ASSERT_EQ(Dialogs.Modal_Dialogs.size(), 1u);
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(Dialogs.Printer_Dialogs, 1);
     EXPECT_EQ(File_Start(Dialogs.Print_File), "%PDF-");
+    EXPECT_EQ(Dialogs.Progress_Captions, std::vector<QString>{QStringLiteral("打印")});
     // A run leaves the feeding counters where the grid's drawing expects them.
     EXPECT_EQ(Form->Report.Report_Element_Index, 0);
+
+    Dialogs.While_Modal = [](QDialog &dialog) { qobject_cast<TReport_Preview_Form *>(&dialog)->Close_Act->trigger(); };
+    Form->Print_Preview_Act->trigger();
+    EXPECT_EQ(Dialogs.Printer_Dialogs, 1); // closed without printing
+}
+
+// Export and print run on a worker thread with their progress; cancelled, the export leaves no
+// file (an older one stays as it was) and the print stops sending pages.
+TEST_F(Main_Form_Report_Test, CancelledExportLeavesNoFileAndCancelledPrintStops)
+{
+    Start(true);
+    for (int c = 0; c < 40; ++c) {
+        Depth_Element *element = Add("Many", {}, 100);
+        for (int i = 0; i < Max_Points; ++i)
+            element->Depths[element->Points_Num++] = 95 + i % 12;
+        element->Compute_Statistics();
+    }
+    Form->Refresh_Element_List();
+    Dialogs.Cancel_At_Page = 2;
+
+    const QString target = Folder.filePath("cancelled.pdf");
+    Dialogs.Save_Names.push_back(target);
+    Form->Export_Pdf_Act->trigger();
+    EXPECT_EQ(Dialogs.Progress_Captions, std::vector<QString>{QStringLiteral("导出PDF")});
+    EXPECT_GE(Dialogs.Pages_Done, 2);
+    EXPECT_LT(Dialogs.Pages_Done, Dialogs.Pages_To_Do);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(Folder.path()).entryList(QDir::Files).isEmpty()); // no temporary file either
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_TRUE(Form->statusBar()->currentMessage().contains(QStringLiteral("已取消")));
+
+    ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
+    Dialogs.Save_Names.push_back(target);
+    Dialogs.Answers.push_back(true);
+    Form->Export_Pdf_Act->trigger();
+    EXPECT_EQ(QFileInfo(target).size(), 0); // the file there before is left alone
+
     Form->Print_Act->trigger();
+    EXPECT_LT(Dialogs.Pages_Done, Dialogs.Pages_To_Do);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_TRUE(Form->statusBar()->currentMessage().contains(QStringLiteral("打印已取消")));
     EXPECT_EQ(Form->Report.Report_Element_Index, 0);
+    EXPECT_FALSE(Form->Report_Running);
 }
 
 TEST_F(Main_Form_Report_Test, PdfExportAddsItsExtensionAndAsksBeforeOverwriting)
