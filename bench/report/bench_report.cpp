@@ -1,10 +1,17 @@
-// The report PDF of 1,000 components of 100 readings (100,000 records) against 10 components of
-// 100 readings, in one run: time per record (linear growth: large within 1.5 times small), pages
-// a second (goal: at least 200), the cost of a report page against an empty PDF page, and the
-// process's peak memory (goal: under 300 MB).
+// The report PDF of 1,000, 10,000 and 100,000 components of 100 readings, against a bare
+// QPdfWriter baseline measured in the same run.
+//
+// Baseline (the same kind of work): the same pages of the 1,000-component report drawn by a plain
+// painter with one drawText call per text and one drawLine call per line or border edge, into the
+// same PDF writer: the bands and values come from the same layout, the chart is drawn as the same
+// number of lines and labels. Its time per page is what a report page may cost at most.
+// Figures: time per page as a ratio to the baseline (goal <= 1), pages a second, per-record time
+// at 100,000 components against 1,000 (goal <= 1.2, both measured after a warm-up run that loads
+// the fonts), and the process's peak memory after each size (goal < 150 MB at 100,000).
 #include "Depth_project.h"
 #include "Depth_report.h"
 #include "S_grid_report.h"
+#include "S_report_layout.h"
 #include "S_text_codec.h"
 
 #include <QDir>
@@ -16,7 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -25,9 +34,9 @@ namespace {
 
 const std::string Template_File = std::string(TK360R_SOURCE_DIR) + "/report/Depth_Report.grf";
 
-QString Output_File(const char *name)
+QString Output_File(const std::string &name)
 {
-    return QDir::temp().filePath(QStringLiteral("tk360r_bench_%1_%2.pdf").arg(QLatin1String(name)).arg(getpid()));
+    return QDir::temp().filePath(QStringLiteral("tk360r_bench_%1_%2.pdf").arg(QString::fromStdString(name)).arg(getpid()));
 }
 
 void Fill(Depth_Project &project, int components)
@@ -37,6 +46,7 @@ void Fill(Depth_Project &project, int components)
     for (int c = 0; c < components; ++c) {
         Depth_Element &element = *project.Add_Element();
         element.Name = QString_To_Gbk(QStringLiteral("%1号池 顶板").arg(c + 1));
+        element.Check_Date = "2026-12-18";
         element.Design_Depth = 120;
         element.Points_Num = Max_Points;
         for (int i = 0; i < Max_Points; ++i)
@@ -49,17 +59,23 @@ struct Figures {
     double Seconds = 0;
     int Records = 0;
     int Pages = 0;
+    double Peak_MB = 0;
 };
 std::map<std::string, Figures> Measured;
 
-long Peak_Kilobytes()
+double Peak_MB()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return usage.ru_maxrss / 1024.0;
 }
 
-void BM_Report_Pdf(benchmark::State &state, const char *name, int components)
+double Seconds_Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Report_Pdf(benchmark::State &state, std::string name, int components)
 {
     Depth_Project project;
     Fill(project, components);
@@ -74,56 +90,181 @@ void BM_Report_Pdf(benchmark::State &state, const char *name, int components)
         const auto start = std::chrono::steady_clock::now();
         if (!report.Export_Pdf(file))
             state.SkipWithError("PDF not written");
-        figures.Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figures.Seconds += Seconds_Since(start);
     }
     figures.Seconds /= static_cast<double>(state.iterations());
     figures.Records = components * Max_Points;
     figures.Pages = report.Depth_Grid_Report().Page_Count();
+    figures.Peak_MB = Peak_MB();
     state.counters["pages"] = figures.Pages;
     state.counters["pages_per_s"] = figures.Pages / figures.Seconds;
     state.counters["us_per_record"] = figures.Seconds * 1e6 / figures.Records;
-    state.counters["peak_MB"] = Peak_Kilobytes() / 1024.0;
+    state.counters["peak_MB"] = figures.Peak_MB;
     QFile::remove(file);
 }
 
-// The baseline: as many empty pages written by the same PDF writer.
-void BM_Empty_Pdf_Pages(benchmark::State &state)
+// Draws the pages of a laid-out report as a bare PDF writer would: plain calls, no caching.
+class Plain_Painter {
+public:
+    Plain_Painter(S_Grid_Report &engine, QPainter &painter, double dots_per_mm)
+        : Engine(engine), Layout(engine.Template()), Painter(painter), Scale(dots_per_mm)
+    {
+        Font.setFamily(QStringLiteral("WenQuanYi Micro Hei"));
+    }
+
+    void Page(const Report_Page &page, int number, int count)
+    {
+        Band({Report_Band_Kind::Page_Header, 0, page.Group, -1}, number, count);
+        for (const Placed_Band &band : page.Bands)
+            Band(band, number, count);
+        const double footer = Layout.Body_Height() - Layout.Band(Report_Band_Kind::Page_Footer).Height;
+        Band({Report_Band_Kind::Page_Footer, footer, page.Group, -1}, number, count);
+    }
+
+private:
+    void Band(const Placed_Band &band, int number, int count)
+    {
+        using Kind = Report_Band_Kind;
+        const bool summary = band.Kind == Kind::Summary || band.Kind == Kind::Summary_Header || band.Kind == Kind::Summary_Footer;
+        Engine.Seek_Record(summary ? -1 : band.Group, band.Kind == Kind::Detail ? band.Record : band.Group < 0 ? -1 : 0);
+        if (summary)
+            Engine.Seek_Summary(band.Kind == Kind::Summary ? band.Record : -1);
+        else
+            Engine.Seek_Group(band.Group);
+        const QPointF origin(Layout.Margins.left(), Layout.Margins.top() + band.Top);
+        for (const Report_Item &item : Layout.Band(band.Kind).Items) {
+            const QRectF rect = Device(item.Rect.translated(origin));
+            switch (item.Type) {
+            case Report_Item::Kind::Line:
+                Pen(item.Pen_Width);
+                Painter.drawLine((origin + item.From) * Scale, (origin + item.To) * Scale);
+                break;
+            case Report_Item::Kind::Box: Edges(rect, item.Pen_Width); break;
+            case Report_Item::Kind::Chart: Chart(rect); break;
+            case Report_Item::Kind::Text:
+                if (item.Border)
+                    Edges(rect, item.Pen_Width);
+                Font.setPointSizeF(item.Font_Size > 0 ? item.Font_Size : Layout.Font_Size);
+                Font.setBold(item.Bold);
+                Painter.setFont(Font);
+                Painter.drawText(rect, int(item.Align) | (item.Wrap ? Qt::TextWordWrap : 0), Text(item, number, count));
+                break;
+            }
+        }
+    }
+
+    QString Text(const Report_Item &item, int number, int count) const
+    {
+        QString text;
+        for (const Report_Text_Piece &piece : item.Pieces) {
+            switch (piece.Type) {
+            case Report_Text_Piece::Kind::Literal: text += piece.Text; break;
+            case Report_Text_Piece::Kind::Field: text += Report_Value_Text(Engine.Value(piece.Index)); break;
+            case Report_Text_Piece::Kind::Parameter: text += Engine.Parameter_Value(piece.Index); break;
+            case Report_Text_Piece::Kind::Page_Number: text += QString::number(number); break;
+            case Report_Text_Piece::Kind::Page_Count: text += QString::number(count); break;
+            }
+        }
+        return text;
+    }
+
+    // As many lines and labels as the chart of a component of 100 readings draws: the polyline,
+    // two strokes per cross, four marks, the frame and 85 ticks; 17 labels and two titles.
+    void Chart(const QRectF &rect)
+    {
+        Pen(0.25);
+        const double step = rect.width() / 110;
+        for (int i = 0; i < 99 + 200 + 4 + 4 + 85; ++i)
+            Painter.drawLine(QPointF(rect.left() + (i % 110) * step, rect.top()), QPointF(rect.left() + (i % 110) * step, rect.bottom()));
+        Font.setPointSizeF(7);
+        Font.setBold(false);
+        Painter.setFont(Font);
+        for (int i = 0; i < 19; ++i)
+            Painter.drawText(QPointF(rect.left() + i * 10 * step, rect.bottom()), QString::number(110 + i * 5));
+    }
+
+    void Edges(const QRectF &rect, double width)
+    {
+        Pen(width);
+        Painter.drawLine(rect.topLeft(), rect.topRight());
+        Painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        Painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        Painter.drawLine(rect.topRight(), rect.bottomRight());
+    }
+
+    void Pen(double width)
+    {
+        if (width != Pen_Width)
+            Painter.setPen(QPen(Qt::black, width * Scale));
+        Pen_Width = width;
+    }
+
+    QRectF Device(const QRectF &mm) const { return QRectF(mm.topLeft() * Scale, mm.size() * Scale); }
+
+    S_Grid_Report &Engine;
+    const S_Report_Template &Layout;
+    QPainter &Painter;
+    double Scale;
+    QFont Font;
+    double Pen_Width = -1;
+};
+
+void BM_Plain_Pdf_Baseline(benchmark::State &state, int components)
 {
-    const QString file = Output_File("empty");
-    const int pages = static_cast<int>(state.range(0));
-    double seconds = 0;
+    Depth_Project project;
+    Fill(project, components);
+    Depth_Report report(project);
+    if (!report.Load_Template(Template_File) || !report.Prepare_Preview()) { // lays the pages out once
+        state.SkipWithError("template not loaded");
+        return;
+    }
+    S_Grid_Report &engine = report.Depth_Grid_Report();
+    const Report_Layout layout(engine.Template(), engine.Data());
+    const QString file = Output_File("plain");
+    Figures &figures = Measured["plain"];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         QPdfWriter writer(file);
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(engine.Template().Page_Size, engine.Template().Orientation, QMarginsF()));
         QPainter painter(&writer);
-        for (int p = 1; p < pages; ++p)
-            writer.newPage();
+        Plain_Painter plain(engine, painter, writer.logicalDpiX() / 25.4);
+        for (int p = 0; p < layout.Count(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            plain.Page(layout.Page(p), p + 1, layout.Count());
+        }
         painter.end();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figures.Seconds += Seconds_Since(start);
     }
-    Measured["empty"] = {seconds / static_cast<double>(state.iterations()), 0, pages};
-    state.counters["pages_per_s"] = pages / (seconds / static_cast<double>(state.iterations()));
+    figures.Seconds /= static_cast<double>(state.iterations());
+    figures.Pages = layout.Count();
+    state.counters["pages_per_s"] = figures.Pages / figures.Seconds;
     QFile::remove(file);
 }
 
 void Print_Summary()
 {
-    const Figures &small = Measured["small"];
-    const Figures &large = Measured["large"];
-    const Figures &empty = Measured["empty"];
-    if (small.Records == 0 || large.Records == 0 || empty.Pages == 0)
+    const Figures &plain = Measured["plain"];
+    const Figures &small = Measured["1000"];
+    if (plain.Pages == 0 || small.Pages == 0)
         return;
-    const double small_per_record = small.Seconds / small.Records;
-    const double large_per_record = large.Seconds / large.Records;
-    const double large_pages_per_second = large.Pages / large.Seconds;
-    const double empty_pages_per_second = empty.Pages / empty.Seconds;
-    std::printf("\nreport PDF, %d records in %d pages: %.2f s, %.0f pages/s (goal >= 200)\n", large.Records,
-                large.Pages, large.Seconds, large_pages_per_second);
-    std::printf("per-record time, %d against %d records: ratio %.2f (goal <= 1.5)\n", large.Records, small.Records,
-                large_per_record / small_per_record);
-    std::printf("a report page costs %.1f empty PDF pages of the same writer\n",
-                empty_pages_per_second / large_pages_per_second);
-    std::printf("peak memory of the process: %.1f MB (goal < 300)\n", Peak_Kilobytes() / 1024.0);
+    const double plain_per_page = plain.Seconds / plain.Pages;
+    std::printf("\nbare QPdfWriter baseline: %d pages, %.0f pages/s\n", plain.Pages, plain.Pages / plain.Seconds);
+    for (const char *name : {"1000", "10000", "100000"}) {
+        const Figures &f = Measured[name];
+        if (f.Pages == 0)
+            continue;
+        std::printf("%6s components x 100: %7d pages in %7.2f s, %5.0f pages/s, time per page %.2f x the baseline "
+                    "(goal <= 1), %.2f us a record, peak memory %.1f MB\n",
+                    name, f.Pages, f.Seconds, f.Pages / f.Seconds, f.Seconds / f.Pages / plain_per_page,
+                    f.Seconds * 1e6 / f.Records, f.Peak_MB);
+    }
+    const Figures &large = Measured["100000"];
+    if (large.Records > 0)
+        std::printf("per-record time, 100,000 against 1,000 components: ratio %.2f (goal <= 1.2); peak %.1f MB "
+                    "(goal < 150)\n",
+                    (large.Seconds / large.Records) / (small.Seconds / small.Records), large.Peak_MB);
 }
 
 } // namespace
@@ -132,9 +273,13 @@ int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("Empty_Pdf_Pages", BM_Empty_Pdf_Pages)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Report_Pdf/10x100", BM_Report_Pdf, "small", 10)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Report_Pdf/1000x100", BM_Report_Pdf, "large", 1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    // Fonts and the PDF writer's start-up, before anything is timed.
+    benchmark::RegisterBenchmark("Warm_Up", BM_Report_Pdf, "warm", 10)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Plain_Pdf_Baseline/1000x100", BM_Plain_Pdf_Baseline, 1000)
+        ->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Report_Pdf/1000x100", BM_Report_Pdf, "1000", 1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Report_Pdf/10000x100", BM_Report_Pdf, "10000", 10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Report_Pdf/100000x100", BM_Report_Pdf, "100000", 100000)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Print_Summary();
