@@ -41,13 +41,25 @@ std::string Format(const char *format, unsigned a, unsigned b)
     return text;
 }
 
+// Why the open failed, when something else holds the instrument's interface.
+std::string Holder_Line(const std::string &holder)
+{
+    if (holder.empty())
+        return {};
+    if (holder == "usbfs")
+        return "\n仪器的接口已被其他程序占用。";
+    return "\n仪器的接口被内核驱动 " + holder + " 占用，未能释放。";
+}
+
 } // namespace
 
 Download_Outcome Download_Records(Instrument_Link &link, Download_Batch &batch, const Download_Progress &progress)
 {
     Download_Outcome outcome;
-    if (!link.Open_Device())
+    if (!link.Open_Device()) {
+        outcome.Interface_Holder = link.Interface_Holder();
         return Failed(outcome, Download_Status::Open_Failed, link);
+    }
     Link_Guard guard(link);
     const auto stopped = [&link] { return link.Stop_Requested(); };
 
@@ -88,7 +100,7 @@ std::string Download_Message(const Download_Outcome &outcome)
 {
     switch (outcome.Status) {
     case Download_Status::Open_Failed:
-        return "Usb设备打开失败！";
+        return "Usb设备打开失败！" + Holder_Line(outcome.Interface_Holder);
     case Download_Status::Count_Failed:
     case Download_Status::Record_Failed:
         return "重试超次：" + outcome.Last_Message;

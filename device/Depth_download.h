@@ -34,6 +34,7 @@ struct Download_Outcome {
     unsigned Records_Added = 0;     // components appended to the batch
     unsigned Records_Skipped = 0;   // record requests that could not be sent
     std::string Last_Message;       // the channel's last message when it failed
+    std::string Interface_Holder;   // the driver that kept the interface when the open failed
 };
 
 // The components one download read, in the instrument's order.

@@ -21,6 +21,9 @@ public:
     // and without further reads once a stop was asked for.
     virtual bool Receive_Block(unsigned char *buffer, int length, int retry_limit) = 0;
     virtual std::string Last_Message() const = 0;
+    // The kernel driver (or "usbfs" for another program) that kept the interface when the last
+    // open failed because of it; empty otherwise.
+    virtual std::string Interface_Holder() const { return {}; }
 
     void Request_Stop() { Stop.store(true, std::memory_order_relaxed); }
     void Clear_Stop() { Stop.store(false, std::memory_order_relaxed); }

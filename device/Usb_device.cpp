@@ -58,6 +58,7 @@ bool Usb_Device::Open_Device()
 {
     Close_Device(); // a second open would otherwise leak the handle and keep the interface claimed
     Holder_Note.clear();
+    Holder.clear();
     if (usb_find_busses() < 0) {
         Message = "find usb busses failure!";
         return false;
@@ -123,6 +124,7 @@ bool Usb_Device::Detach_Holder()
         return false; // no driver is bound: something else makes the device busy
     driver[sizeof driver - 1] = '\0';
     const std::string interface = "interface #" + std::to_string(Interface_Number);
+    Holder = driver; // until the detach below succeeds
     if (std::strcmp(driver, "usbfs") == 0) {
         Holder_Note = interface + " is claimed by another program (usbfs)";
         return false;
@@ -137,6 +139,7 @@ bool Usb_Device::Detach_Holder()
         return false;
     }
     Holder_Note = interface + " was held by the kernel driver " + driver + ", which was detached";
+    Holder.clear();
     return true;
 #else
     return false;

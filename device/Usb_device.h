@@ -44,6 +44,7 @@ public:
     bool Receive_Block(unsigned char *buffer, int length, int retry_limit) override;
 
     std::string Last_Message() const override { return Message; }
+    std::string Interface_Holder() const override { return Holder; }
     bool Is_Open() const { return Open; }
 
     const uint16_t Vendor_Id;
@@ -72,5 +73,6 @@ private:
     std::string Message;
     // What the last Free_Interface_And_Retry learned, for the message of a failure that follows.
     std::string Holder_Note;
+    std::string Holder; // the driver that kept the interface, when it could not be freed
     bool Open = false;
 };

@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {}, 0, "Usb设备打开失败！"},
         Failure_Case{"ClaimFails", 3, [] { Usb_Sim::Fail_Claim_Interface(); }, Download_Status::Open_Failed, {}, 0,
                      "Usb设备打开失败！"},
+        Failure_Case{"SerialDriverCannotBeDetached", 3,
+                     [] {
+                         Usb_Sim::Bind_Driver("cdc_acm");
+                         Usb_Sim::Fail_Detach();
+                     },
+                     Download_Status::Open_Failed, {}, 0,
+                     "Usb设备打开失败！\n仪器的接口被内核驱动 cdc_acm 占用，未能释放。"},
+        Failure_Case{"AnotherProgramHoldsTheInterface", 3, [] { Usb_Sim::Bind_Driver("usbfs", 0, false); },
+                     Download_Status::Open_Failed, {}, 0, "Usb设备打开失败！\n仪器的接口已被其他程序占用。"},
+        Failure_Case{"SerialDriverDetached", 2, [] { Usb_Sim::Bind_Driver("cdc_acm"); }, Download_Status::Success,
+                     {0, 1}, 0, Success},
         Failure_Case{"CountRequestNotSent", 3, [] { Usb_Sim::Fail_Write(1, Fault::Timeout); },
                      Download_Status::Count_Failed, {}, 0,
                      "重试超次：error writing:\nConnection timed out\n"},

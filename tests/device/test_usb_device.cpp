@@ -449,6 +449,7 @@ TEST_P(Kernel_Drivers, AreDetachedOrNamed)
     EXPECT_EQ(Device.Last_Message(), test.Message);
     EXPECT_EQ(Usb_Sim::Detach_Count(), test.Detaches);
     EXPECT_EQ(Usb_Sim::Bound_Driver(), test.Still_Bound);
+    EXPECT_EQ(Device.Interface_Holder(), test.Still_Bound); // what kept the open from succeeding
     EXPECT_EQ(Usb_Sim::Open_Handles(), test.Opens ? 1u : 0u);
     if (test.Opens) {
         EXPECT_EQ(Usb_Sim::Configuration_Set(), 2);
@@ -493,6 +494,7 @@ TEST_F(Channel, AStepStillRefusedAfterTheDetachIsTriedOnlyOnce)
     EXPECT_EQ(Device.Last_Message(), "error setting config #2: could not set config 2: Device or resource busy\n"
                                      "interface #3 was held by the kernel driver cdc_acm, which was detached\n");
     EXPECT_EQ(Usb_Sim::Detach_Count(), 1u);
+    EXPECT_EQ(Device.Interface_Holder(), ""); // the driver is gone; something else refused
     EXPECT_EQ(Usb_Sim::Open_Handles(), 0u);
 }
 
