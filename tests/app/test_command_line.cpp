@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-        Folder = (fs::path(testing::TempDir()) / "tk360r-app" / info->name()).string();
+        Folder = (fs::path(testing::TempDir()) / ("tk360r-app-" + std::to_string(getpid())) / info->name()).string();
         fs::remove_all(Folder);
         fs::create_directories(Folder);
     }

@@ -55,7 +55,7 @@ int Open_When_Read(const fs::path &pipe, pid_t program)
 
 TEST(App_Start_Up, Creates_Nothing_In_The_Working_Folder_Or_The_Home_Folder)
 {
-    const fs::path root = fs::path(testing::TempDir()) / "tk360r-app" / "start-up";
+    const fs::path root = fs::path(testing::TempDir()) / ("tk360r-app-" + std::to_string(getpid())) / "start-up";
     const fs::path work = root / "work", home = root / "home", input = root / "input";
     fs::remove_all(root);
     for (const fs::path &folder : {work, home, input})
