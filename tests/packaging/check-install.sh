@@ -32,8 +32,10 @@ done
 out=$(appstreamcli validate --no-net "$share/metainfo/tk360r.metainfo.xml" 2>&1) || true
 other=$(printf '%s\n' "$out" | grep -E '^[EW]:' | grep -v ' cid-desktopapp-is-not-rdns ' || true)
 [ -z "$other" ] || fail "appstreamcli validate: $other"
-grep -q '<launchable type="desktop-id">tk360r.desktop</launchable>' "$share/metainfo/tk360r.metainfo.xml" ||
-  fail "the metainfo names no desktop entry"
+for element in '<launchable type="desktop-id">tk360r.desktop</launchable>' '<project_license>GPL-3.0-or-later</project_license>' \
+  '<mediatype>application/x-tk360r-project</mediatype>' '<icon type="stock">tk360r</icon>'; do
+  grep -qF "$element" "$share/metainfo/tk360r.metainfo.xml" || fail "the metainfo lacks $element"
+done
 version=$("$usr/bin/tk360r" --version | sed 's/^tk360r //')
 grep -q "<release version=\"$version\"" "$share/metainfo/tk360r.metainfo.xml" ||
   fail "the metainfo's release is not the program's version $version"
