@@ -5,10 +5,9 @@
 #include "Program_version.h"
 #include "Report_pdf_command.h"
 #include "Report_template_path.h"
+#include "Xlsx_export.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +22,7 @@ namespace {
 const char Help_Text[] =
     "Usage: tk360r [FILE.prj]\n"
     "       tk360r --export-csv IN.prj [OUT.csv]\n"
+    "       tk360r --export-xlsx IN.prj OUT.xlsx\n"
     "       tk360r --report-pdf IN.prj OUT.pdf\n"
     "       tk360r --help | --version\n"
     "\n"
@@ -36,7 +36,14 @@ const char Help_Text[] =
     "        or to standard output when OUT.csv is left out. One row per reading:\n"
     "        component number, name, test date, design thickness, positive and\n"
     "        negative limit, reading number, reading, deviation, pass (\xE5\x90\x88\xE6\xA0\xBC/\xE4\xB8\x8D\xE5\x90\x88\xE6\xA0\xBC).\n"
-    "        UTF-8 with a byte-order mark and a header row. Needs no display.\n"
+    "        UTF-8 with a byte-order mark and a header row. A text that starts with\n"
+    "        =, +, -, @, a tab or a carriage return gets a leading apostrophe, so that a\n"
+    "        spreadsheet does not take it for a formula. Needs no display.\n"
+    "  --export-xlsx IN.prj OUT.xlsx\n"
+    "        Write the project file IN.prj as the Excel workbook OUT.xlsx: a summary\n"
+    "        sheet with one row per component and the project totals, the readings\n"
+    "        (continued on further sheets beyond Excel's row limit) and the project\n"
+    "        information. Needs no display.\n"
     "  --report-pdf IN.prj OUT.pdf\n"
     "        Write the test report of IN.prj as the PDF file OUT.pdf, laid out by the\n"
     "        template Report/Depth_Report.grf under the working directory or, when\n"
@@ -71,12 +78,13 @@ Command_Line Parse_Export(int argc, char **argv)
     return command;
 }
 
-Command_Line Parse_Report(int argc, char **argv)
+// An option that takes a project file and the file to write.
+Command_Line Parse_Input_Output(int argc, char **argv, Command_Line::Action action, const char *refusal)
 {
     if (argc != 4)
-        return Refused("--report-pdf needs a project file and a PDF file");
+        return Refused(refusal);
     Command_Line command;
-    command.Command = Command_Line::Action::Report_Pdf;
+    command.Command = action;
     command.Input = argv[2];
     command.Output = argv[3];
     return command;
@@ -102,19 +110,6 @@ bool Write_Csv_To_Standard_Output(const Depth_Project &project)
     return Write_Project_Csv(project, out) && std::fflush(stdout) == 0;
 }
 
-bool Write_Csv_To_File(const Depth_Project &project, const std::string &path)
-{
-    const QString name = QFile::decodeName(path.c_str());
-    const QFileInfo info(name);
-    if (info.exists() && !info.isFile()) { // a pipe or a device is written in place, never replaced
-        QFile out(name);
-        return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Write_Project_Csv(project, out);
-    }
-    // A file is replaced only once the whole table is written.
-    QSaveFile out(name);
-    return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Write_Project_Csv(project, out) && out.commit();
-}
-
 // An output that names the project file itself would destroy the project.
 bool Output_Is_Input(const Command_Line &command)
 {
@@ -126,22 +121,42 @@ bool Output_Is_Input(const Command_Line &command)
     return true;
 }
 
-int Export_Csv(const Command_Line &command)
+// Loads the project to export; 0, or the exit status when there is nothing to export.
+int Load_For_Export(const Command_Line &command, Depth_Project &project)
 {
     if (Output_Is_Input(command))
         return 2;
-    Depth_Project project;
-    if (!project.Load_From_File(command.Input)) {
-        Report_Unreadable(command.Input);
-        return 1;
-    }
-    const bool written = command.Output.empty() ? Write_Csv_To_Standard_Output(project)
-                                                : Write_Csv_To_File(project, command.Output);
+    if (project.Load_From_File(command.Input))
+        return 0;
+    Report_Unreadable(command.Input);
+    return 1;
+}
+
+int Export_Written(bool written, const std::string &output)
+{
     if (written)
         return 0;
-    std::fprintf(stderr, "tk360r: cannot write \"%s\"\n",
-                 command.Output.empty() ? "standard output" : command.Output.c_str());
+    std::fprintf(stderr, "tk360r: cannot write \"%s\"\n", output.empty() ? "standard output" : output.c_str());
     return 1;
+}
+
+int Export_Csv(const Command_Line &command)
+{
+    Depth_Project project;
+    if (const int status = Load_For_Export(command, project))
+        return status;
+    return Export_Written(command.Output.empty() ? Write_Csv_To_Standard_Output(project)
+                                                 : Export_Project_Csv(project, command.Output),
+                          command.Output);
+}
+
+int Export_Xlsx(const Command_Line &command)
+{
+    Depth_Project project;
+    if (const int status = Load_For_Export(command, project))
+        return status;
+    return Export_Written(Export_Project_Xlsx(project, command.Output) == Xlsx_Export_Result::Written,
+                          command.Output);
 }
 
 // The folder of the running program, where an installed template may be found.
@@ -188,8 +203,12 @@ Command_Line Parse_Command_Line(int argc, char **argv)
     const std::string first = argv[1];
     if (first == "--export-csv")
         return Parse_Export(argc, argv);
+    if (first == "--export-xlsx")
+        return Parse_Input_Output(argc, argv, Command_Line::Action::Export_Xlsx,
+                                  "--export-xlsx needs a project file and a workbook file");
     if (first == "--report-pdf")
-        return Parse_Report(argc, argv);
+        return Parse_Input_Output(argc, argv, Command_Line::Action::Report_Pdf,
+                                  "--report-pdf needs a project file and a PDF file");
     if (Is_Help(first))
         return argc == 2 ? Command_Line{Command_Line::Action::Help, {}, {}, {}} : Refused("--help takes no arguments");
     if (first == "--version")
@@ -212,6 +231,8 @@ int Run_Console_Command(const Command_Line &command)
         return std::fflush(stdout) == 0 ? 0 : 1;
     case Command_Line::Action::Export_Csv:
         return Export_Csv(command);
+    case Command_Line::Action::Export_Xlsx:
+        return Export_Xlsx(command);
     case Command_Line::Action::Report_Pdf:
         return Report_Pdf(command);
     case Command_Line::Action::Usage_Error:

@@ -5,10 +5,18 @@
 
 namespace {
 
-// ICU knows code page 936 as "GBK"; Qt's converters are cheap to make, so none is cached.
+// ICU knows code page 936 as "GBK".
 constexpr const char *Codec_Name = "GBK";
 
+bool Is_Ascii(const std::string &bytes)
+{
+    for (const char byte : bytes)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+    return true;
 }
+
+} // namespace
 
 QString Gbk_To_QString(const std::string &gbk)
 {
@@ -38,4 +46,22 @@ bool Gbk_Can_Encode(const QString &text)
     bool ok = false;
     QString_To_Gbk(text, &ok);
     return ok;
+}
+
+Gbk_Decoder::Gbk_Decoder() : Decoder(Codec_Name) {}
+
+QString Gbk_Decoder::Decode(const std::string &gbk)
+{
+    Decoder.resetState(); // a text cut inside a character leaves nothing behind for the next
+    return Decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+}
+
+void Gbk_Decoder::Append_Utf8(const std::string &gbk, std::string &out)
+{
+    if (Is_Ascii(gbk)) { // code page 936 keeps ASCII as it is
+        out += gbk;
+        return;
+    }
+    const QByteArray utf8 = Decode(gbk).toUtf8();
+    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }

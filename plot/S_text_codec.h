@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <string>
 
@@ -16,3 +17,16 @@ std::string QString_To_Gbk(const QString &text, bool *ok = nullptr);
 
 // True when every character of text can be stored in code page 936.
 bool Gbk_Can_Encode(const QString &text);
+
+// One converter kept for many texts in a row, as an export decodes every component's name:
+// making an ICU converter costs far more than converting a short text with it.
+class Gbk_Decoder {
+public:
+    Gbk_Decoder();
+    QString Decode(const std::string &gbk);
+    // The text in UTF-8, appended to out.
+    void Append_Utf8(const std::string &gbk, std::string &out);
+
+private:
+    QStringDecoder Decoder;
+};

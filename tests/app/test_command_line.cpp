@@ -1,6 +1,7 @@
 // The program's command line, run as a separate process with no display at all: a console
 // command that started a windowing system would abort there.
-#include "App_test_fixture.h"
+#include "Export_test_fixture.h"
+#include "Workbook_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,7 +82,7 @@ protected:
     std::string Save_Fixture()
     {
         Depth_Project project;
-        app_test::Fill_Fixture(project);
+        export_test::Fill_Fixture(project);
         project.Get_Element(0)->Pass_Flags[1] = 1;
         const std::string path = Folder + "/fixture.prj";
         EXPECT_TRUE(project.Save_To_File(path));
@@ -90,7 +92,7 @@ protected:
     std::string Folder;
 };
 
-const std::string Expected_Csv = app_test::Fixture_Csv().toStdString();
+const std::string Expected_Csv = export_test::Fixture_Csv().toStdString();
 
 TEST_F(App_Command_Line, Export_Writes_The_Table_To_The_Named_File)
 {
@@ -162,6 +164,46 @@ TEST_F(App_Command_Line, Pipe_As_Output_Is_Written_And_Stays_A_Pipe)
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+TEST_F(App_Command_Line, Export_Xlsx_Writes_The_Workbook_Without_A_Display)
+{
+    const Run_Result result = Run({"--export-xlsx", Save_Fixture(), "table.xlsx"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    const std::string workbook = Read_File(Folder + "/table.xlsx");
+    EXPECT_EQ(workbook.substr(0, 4), "PK\x03\x04");
+    // The loader recomputed the pass flag that the file held wrong: reading 2 fails.
+    const std::vector<std::string> dump = export_test::Workbook_Dump(Folder + "/table.xlsx");
+    EXPECT_EQ(export_test::Lines(dump, "cell\t汇总\tB2\t"), std::vector<std::string>{"cell\t汇总\tB2\ts\t\"东墙板\"\tfill=FFFFC7CE"});
+    EXPECT_EQ(export_test::Lines(dump, "cell\t测点数据\tF3\t"), std::vector<std::string>{"cell\t测点数据\tF3\ts\t\"不合格\""});
+}
+
+TEST_F(App_Command_Line, Export_Xlsx_Of_A_Missing_Project_Names_It)
+{
+    const Run_Result result = Run({"--export-xlsx", "absent.prj", "table.xlsx"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("\"absent.prj\""), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(Folder + "/table.xlsx"));
+}
+
+// Root writes through any permission, so the program runs as an unprivileged user here.
+TEST_F(App_Command_Line, Exports_Into_A_Read_Only_Folder_Fail_And_Leave_Nothing)
+{
+    const std::string project = Save_Fixture();
+    fs::permissions(Folder, fs::perms(0755));
+    fs::permissions(project, fs::perms(0644));
+    fs::create_directory(Folder + "/locked");
+    fs::permissions(Folder + "/locked", fs::perms(0555));
+    for (const char *command : {"--export-xlsx", "--export-csv"}) {
+        const Run_Result result = Run({command, project, "locked/table"}, [] {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(90);
+        });
+        EXPECT_EQ(result.Status, 1) << command << ": " << result.Err;
+        EXPECT_NE(result.Err.find("cannot write \"locked/table\""), std::string::npos) << result.Err;
+        EXPECT_TRUE(fs::is_empty(Folder + "/locked")) << command;
+    }
+}
+
 TEST_F(App_Command_Line, Report_Pdf_Is_Written_Without_A_Display)
 {
     const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"});
@@ -181,7 +223,7 @@ TEST_F(App_Command_Line, Output_Naming_The_Project_File_Is_Refused)
 {
     const std::string path = Save_Fixture();
     const std::string before = Read_File(path);
-    for (const char *command : {"--export-csv", "--report-pdf"}) {
+    for (const char *command : {"--export-csv", "--export-xlsx", "--report-pdf"}) {
         const Run_Result result = Run({command, path, "./fixture.prj"});
         EXPECT_EQ(result.Status, 2) << command;
         EXPECT_NE(result.Err.find("the project file itself"), std::string::npos) << result.Err;
@@ -196,6 +238,7 @@ TEST_F(App_Command_Line, Help_Lists_The_Options)
         EXPECT_EQ(result.Status, 0) << option;
         EXPECT_NE(result.Out.find("--export-csv IN.prj [OUT.csv]"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--report-pdf IN.prj OUT.pdf"), std::string::npos) << result.Out;
+        EXPECT_NE(result.Out.find("--export-xlsx IN.prj OUT.xlsx"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--help"), std::string::npos);
         EXPECT_NE(result.Out.find("--version"), std::string::npos);
     }
@@ -223,6 +266,7 @@ TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)
 {
     for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
              {"--export-csv"}, {"--export-csv", "a.prj", "b.csv", "c"}, {"--report-pdf", "a.prj"},
+             {"--export-xlsx", "a.prj"}, {"--export-xlsx", "a.prj", "b.xlsx", "c"},
              {"--no-such-option"}, {"--help", "x"}}) {
         const Run_Result result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << arguments[0];

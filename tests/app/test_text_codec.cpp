@@ -31,6 +31,21 @@ TEST_P(App_Text_Codec, Converts_Both_Ways_Byte_For_Byte)
     EXPECT_TRUE(Gbk_Can_Encode(c.Text));
     EXPECT_EQ(Gbk_To_QString(c.Gbk), c.Text);
     EXPECT_EQ(Gbk_To_QString(c.Gbk.c_str()), c.Text);
+    static Gbk_Decoder shared; // one decoder for every case in turn, as an export uses it
+    EXPECT_EQ(shared.Decode(c.Gbk), c.Text);
+    std::string utf8 = "x";
+    shared.Append_Utf8(c.Gbk, utf8);
+    EXPECT_EQ(utf8, "x" + c.Text.toStdString());
+}
+
+// A text that ends inside a two-byte character leaves nothing behind: D0 41 would be one
+// character, but "A" alone is read as "A".
+TEST(App_Text_Codec_Decoder, Each_Text_Is_Decoded_On_Its_Own)
+{
+    Gbk_Decoder decoder;
+    EXPECT_NE(decoder.Decode("\xD0"), QStringLiteral("A"));
+    EXPECT_EQ(decoder.Decode("A"), QStringLiteral("A"));
+    EXPECT_EQ(Gbk_To_QString("\xD0" "A").size(), 1); // the pair that must not form
 }
 
 INSTANTIATE_TEST_SUITE_P(

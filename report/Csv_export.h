@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class Depth_Project;
 class QIODevice;
 
@@ -7,6 +9,12 @@ class QIODevice;
 // CRLF line ends and fields quoted where they hold a comma, a quote or a line break.
 // One row per reading; a component without readings gives one row with the reading
 // columns empty. Pass flags are taken as the component holds them, not recomputed.
+// A text that begins with =, +, -, @, a tab or a carriage return gets a leading apostrophe, so
+// that a spreadsheet shows it as text instead of running it as a formula; numbers are unchanged.
 // False when the device did not take every byte; open it unbuffered, so that a write it
 // takes only in part shows here and not later, unseen, in a flush.
 bool Write_Project_Csv(const Depth_Project &project, QIODevice &out);
+
+// The table in the file at path (file system bytes), which is replaced only once the whole
+// table is written (see Replace_File). False when it could not be written.
+bool Export_Project_Csv(const Depth_Project &project, const std::string &path);

@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-namespace app_test {
+namespace export_test {
 
 inline void Add_Component(Depth_Project &project, const char *name, const char *date, int design, int positive,
                           int negative, std::initializer_list<int> readings)
@@ -44,4 +44,4 @@ inline QByteArray Fixture_Csv()
            "3,\"line\nbreak\",2013/4/10,-5,0,0,1,-5,0,合格\r\n";
 }
 
-} // namespace app_test
+} // namespace export_test

@@ -1,0 +1,403 @@
+#include "Xlsx_export.h"
+
+#include "Depth_project.h"
+#include "Element_summary.h"
+#include "File_replacement.h"
+#include "S_text_codec.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t Cell_Text_Limit = 32767; // characters Excel keeps in one cell
+constexpr int64_t Progress_Step = 4096;        // rows between two progress reports
+constexpr double Widest_Column = 60;
+
+const std::array<const char *, 12> Summary_Header = {
+    "序号", "构件名称", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)",
+    "测点数", "最大值(mm)", "最小值(mm)", "平均值(mm)", "合格点数", "合格率"};
+const std::array<const char *, 6> Readings_Header = {"序号", "构件名称", "测点", "厚度(mm)", "偏差(mm)", "判定"};
+// The twelve project texts in the order of the file and the project information dialog.
+const std::array<const char *, Depth_Project::Text_Count> Project_Text_Captions = {
+    "工程名称", "报告编号", "委托单位", "报告日期", "建设单位", "检测日期",
+    "设计单位", "检测原因", "监理单位", "检测设备", "施工单位", "检测依据"};
+constexpr lxw_col_t Verdict_Column = 5;
+
+// Excel cuts nothing itself; a longer text would make the whole export fail.
+std::string Cell_Text(std::string utf8)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && ++characters > Cell_Text_Limit) {
+            utf8.resize(i);
+            break;
+        }
+    return utf8;
+}
+
+// Column widths in Excel's unit, the width of a digit; a Chinese character takes two.
+double Display_Width(std::string_view utf8)
+{
+    double width = 0;
+    for (const char byte : utf8) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c & 0xC0) != 0x80)
+            width += c >= 0xE1 ? 2 : 1;
+    }
+    return width;
+}
+
+class Column_Widths {
+public:
+    explicit Column_Widths(std::size_t columns) : Widths(columns, 0) {}
+
+    void Fit(lxw_col_t column, std::string_view text)
+    {
+        Widths[column] = std::max(Widths[column], Display_Width(text));
+    }
+    void Fit(lxw_col_t column, double number)
+    {
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.15g", number);
+        Widths[column] = std::max(Widths[column], static_cast<double>(length));
+    }
+    template <std::size_t N> void Fit(const std::array<const char *, N> &texts)
+    {
+        for (std::size_t column = 0; column < N; ++column)
+            Fit(static_cast<lxw_col_t>(column), std::string_view(texts[column]));
+    }
+    bool Apply(lxw_worksheet *sheet) const
+    {
+        for (std::size_t column = 0; column < Widths.size(); ++column)
+            if (worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+                                     std::min(Widths[column] + 2, Widest_Column), nullptr) != LXW_NO_ERROR)
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<double> Widths;
+};
+
+// The formats of the workbook; they belong to it.
+struct Formats {
+    explicit Formats(lxw_workbook *book)
+        : Header(workbook_add_format(book)), Percent(workbook_add_format(book)), Limit(workbook_add_format(book)),
+          Failing(workbook_add_format(book)), Failing_Percent(workbook_add_format(book)),
+          Failing_Limit(workbook_add_format(book)), Failing_Verdict(workbook_add_format(book))
+    {
+        format_set_bold(Header);
+        format_set_bottom(Header, LXW_BORDER_THIN);
+        format_set_bg_color(Header, 0xDDEBF7);
+        format_set_num_format(Percent, "0.00%");
+        format_set_num_format(Limit, "+0;-0;0"); // an allowed deviation with its own sign, as the window shows it
+        for (lxw_format *failing : {Failing, Failing_Percent, Failing_Limit, Failing_Verdict}) {
+            format_set_bg_color(failing, 0xFFC7CE);
+            format_set_font_color(failing, 0x9C0006);
+        }
+        format_set_num_format(Failing_Percent, "0.00%");
+        format_set_num_format(Failing_Limit, "+0;-0;0");
+    }
+
+    lxw_format *Header, *Percent, *Limit, *Failing, *Failing_Percent, *Failing_Limit, *Failing_Verdict;
+};
+
+// Writes the cells of one sheet row by row and remembers the first failure.
+class Sheet {
+public:
+    explicit Sheet(lxw_worksheet *sheet) : Ws(sheet) {}
+
+    lxw_worksheet *Handle() const { return Ws; }
+    bool Good() const { return Ws && Ok; }
+
+    void Text(lxw_row_t row, lxw_col_t column, const std::string &utf8, lxw_format *format = nullptr)
+    {
+        Check(worksheet_write_string(Ws, row, column, Cell_Text(utf8).c_str(), format));
+    }
+    void Number(lxw_row_t row, lxw_col_t column, double number, lxw_format *format = nullptr)
+    {
+        Check(worksheet_write_number(Ws, row, column, number, format));
+    }
+    template <std::size_t N> void Header_Row(const std::array<const char *, N> &texts, lxw_format *format)
+    {
+        for (std::size_t column = 0; column < N; ++column)
+            Text(0, static_cast<lxw_col_t>(column), texts[column], format);
+    }
+    void Check(lxw_error error) { Ok = Ok && error == LXW_NO_ERROR; }
+
+    // In constant-memory mode each row goes to a temporary file as soon as the next one starts;
+    // libxlsxwriter does not look at those writes, so a full disk shows only here.
+    bool Flushed() const { return Good() && std::fflush(Ws->optimize_tmpfile) == 0 && !std::ferror(Ws->optimize_tmpfile); }
+
+private:
+    lxw_worksheet *Ws;
+    bool Ok = true;
+};
+
+struct Component_Texts {
+    std::string Name;
+    std::string Date;
+};
+
+class Workbook_Writer {
+public:
+    Workbook_Writer(const Depth_Project &project, const Xlsx_Export_Options &options)
+        : Project(project), Options(options)
+    {
+        for (const auto &element : Project.Elements)
+            Total_Rows += 1 + element->Reading_Count(); // its row of the summary and its readings
+    }
+
+    Xlsx_Export_Result Write(const std::string &file)
+    {
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        lxw_workbook_options settings{};
+        settings.constant_memory = LXW_TRUE;
+        // The sheets' temporary data goes beside the file, not into a /tmp that may live in memory.
+        settings.tmpdir = folder.empty() ? nullptr : const_cast<char *>(folder.c_str());
+        std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> book(workbook_new_opt(file.c_str(), &settings),
+                                                                        &lxw_workbook_free);
+        if (!book)
+            return Xlsx_Export_Result::Failed;
+        const Formats formats(book.get());
+        Look = &formats;
+        std::deque<Sheet> sheets; // rows of the last sheet stay writable while the next is added
+        const bool written = Write_Summary(book.get(), sheets) && Write_Readings(book.get(), sheets) &&
+                             Write_Project_Texts(book.get(), sheets);
+        if (Stopped)
+            return Xlsx_Export_Result::Cancelled;
+        if (!written || !std::all_of(sheets.begin(), sheets.end(), [](const Sheet &s) { return s.Flushed(); }))
+            return Xlsx_Export_Result::Failed;
+        return workbook_close(book.release()) == LXW_NO_ERROR ? Xlsx_Export_Result::Written
+                                                              : Xlsx_Export_Result::Failed;
+    }
+
+private:
+    Component_Texts Texts_Of(const Depth_Element &element)
+    {
+        Component_Texts texts;
+        Decoder.Append_Utf8(element.Name.str(), texts.Name);
+        Decoder.Append_Utf8(element.Check_Date.str(), texts.Date);
+        return texts;
+    }
+
+    bool Row_Done()
+    {
+        ++Rows_Written;
+        if (Rows_Written % Progress_Step == 0 || Rows_Written == Total_Rows)
+            return Report_Progress();
+        return true;
+    }
+    bool Report_Progress()
+    {
+        Stopped = Options.Progress && !Options.Progress(Rows_Written, Total_Rows);
+        return !Stopped;
+    }
+
+    bool Write_Summary(lxw_workbook *book, std::deque<Sheet> &sheets)
+    {
+        if (!Report_Progress())
+            return false;
+        Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, "汇总"));
+        if (!sheet.Good())
+            return false;
+        Column_Widths widths(Summary_Header.size());
+        widths.Fit(Summary_Header);
+        for (const auto &element : Project.Elements) { // the widths are set before the first row
+            const Component_Texts texts = Texts_Of(*element);
+            widths.Fit(1, texts.Name);
+            widths.Fit(2, texts.Date);
+        }
+        widths.Fit(0, static_cast<double>(Project.Elements.size()));
+        widths.Fit(11, std::string_view("100.00%"));
+        if (!widths.Apply(sheet.Handle()))
+            return false;
+        sheet.Header_Row(Summary_Header, Look->Header);
+        lxw_row_t row = 0;
+        for (const auto &element : Project.Elements) {
+            Write_Summary_Row(sheet, ++row, *element);
+            if (!sheet.Good() || !Row_Done())
+                return false;
+        }
+        worksheet_freeze_panes(sheet.Handle(), 1, 0);
+        sheet.Check(worksheet_autofilter(sheet.Handle(), 0, 0, row, static_cast<lxw_col_t>(Summary_Header.size() - 1)));
+        Write_Totals(sheet, row + 2);
+        return sheet.Good();
+    }
+
+    void Write_Summary_Row(Sheet &sheet, lxw_row_t row, const Depth_Element &element)
+    {
+        const Component_Texts texts = Texts_Of(element);
+        const int32_t count = element.Reading_Count();
+        const int32_t passes = Counted_Passes(element);
+        const bool failing = passes < count;
+        lxw_format *plain = failing ? Look->Failing : nullptr;
+        sheet.Number(row, 0, row, plain);
+        sheet.Text(row, 1, texts.Name, plain);
+        sheet.Text(row, 2, texts.Date, plain);
+        sheet.Number(row, 3, element.Design_Depth, plain);
+        sheet.Number(row, 4, element.Positive_Limit, failing ? Look->Failing_Limit : Look->Limit);
+        sheet.Number(row, 5, element.Negative_Limit, failing ? Look->Failing_Limit : Look->Limit);
+        sheet.Number(row, 6, count, plain);
+        if (count > 0) { // without readings the stored largest, smallest and mean say nothing
+            sheet.Number(row, 7, element.Max_Depth, plain);
+            sheet.Number(row, 8, element.Min_Depth, plain);
+            sheet.Number(row, 9, element.Avg_Depth, plain);
+        }
+        sheet.Number(row, 10, passes, plain);
+        sheet.Number(row, 11, count > 0 ? static_cast<double>(passes) / count : 0.0,
+                     failing ? Look->Failing_Percent : Look->Percent);
+    }
+
+    void Write_Totals(Sheet &sheet, lxw_row_t row)
+    {
+        const Project_Totals totals = Sum_Totals(Project);
+        sheet.Text(row, 1, "合计", Look->Header);
+        sheet.Number(row, 6, static_cast<double>(totals.Points), Look->Header);
+        sheet.Number(row, 10, static_cast<double>(totals.Passes), Look->Header);
+        sheet.Number(row, 11, totals.Points > 0 ? static_cast<double>(totals.Passes) / totals.Points : 0.0,
+                     Look->Percent);
+    }
+
+    // A sheet of readings, with its header row; the sheets after the first are numbered from 2.
+    Sheet *Begin_Readings_Sheet(lxw_workbook *book, std::deque<Sheet> &sheets, const Column_Widths &widths)
+    {
+        const int number = ++Readings_Sheets;
+        const std::string name = number == 1 ? "测点数据" : "测点数据 " + std::to_string(number);
+        Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, name.c_str()));
+        if (!sheet.Good() || !widths.Apply(sheet.Handle()))
+            return nullptr;
+        sheet.Header_Row(Readings_Header, Look->Header);
+        worksheet_freeze_panes(sheet.Handle(), 1, 0);
+        return sheet.Good() ? &sheet : nullptr;
+    }
+
+    // The verdict column marks 不合格 by a rule of the sheet, so it follows a reading changed in Excel.
+    void End_Readings_Sheet(Sheet &sheet, lxw_row_t last_row)
+    {
+        if (last_row == 0)
+            return;
+        lxw_conditional_format failing{};
+        failing.type = LXW_CONDITIONAL_TYPE_CELL;
+        failing.criteria = LXW_CONDITIONAL_CRITERIA_EQUAL_TO;
+        failing.value_string = const_cast<char *>("\"不合格\"");
+        failing.format = Look->Failing_Verdict;
+        sheet.Check(worksheet_conditional_format_range(sheet.Handle(), 1, Verdict_Column, last_row, Verdict_Column, &failing));
+        sheet.Check(worksheet_autofilter(sheet.Handle(), 0, 0, last_row, static_cast<lxw_col_t>(Readings_Header.size() - 1)));
+    }
+
+    Column_Widths Readings_Widths()
+    {
+        Column_Widths widths(Readings_Header.size());
+        widths.Fit(Readings_Header);
+        widths.Fit(0, static_cast<double>(Project.Elements.size()));
+        // The widest number is the lowest or the highest one.
+        int64_t depths[2] = {0, 0}, deviations[2] = {0, 0};
+        for (const auto &element : Project.Elements) {
+            widths.Fit(1, Texts_Of(*element).Name);
+            for (int i = 0; i < element->Reading_Count(); ++i) {
+                const int64_t depth = element->Depths[i], deviation = depth - element->Design_Depth;
+                depths[0] = std::min(depths[0], depth), depths[1] = std::max(depths[1], depth);
+                deviations[0] = std::min(deviations[0], deviation), deviations[1] = std::max(deviations[1], deviation);
+            }
+        }
+        for (int end = 0; end < 2; ++end) {
+            widths.Fit(3, static_cast<double>(depths[end]));
+            widths.Fit(4, static_cast<double>(deviations[end]));
+        }
+        return widths;
+    }
+
+    bool Write_Readings(lxw_workbook *book, std::deque<Sheet> &sheets)
+    {
+        const Column_Widths widths = Readings_Widths();
+        const auto rows_per_sheet = static_cast<lxw_row_t>(std::clamp<int64_t>(Options.Rows_Per_Sheet, 2, LXW_ROW_MAX));
+        Sheet *sheet = Begin_Readings_Sheet(book, sheets, widths);
+        lxw_row_t row = 0;
+        unsigned number = 0;
+        for (const auto &element : Project.Elements) {
+            const std::string name = Texts_Of(*element).Name;
+            ++number;
+            for (int i = 0; i < element->Reading_Count(); ++i) {
+                if (sheet && row + 1 == rows_per_sheet) {
+                    End_Readings_Sheet(*sheet, row);
+                    sheet = sheet->Good() ? Begin_Readings_Sheet(book, sheets, widths) : nullptr;
+                    row = 0;
+                }
+                if (!sheet)
+                    return false;
+                Write_Reading(*sheet, ++row, number, name, *element, i);
+                if (!sheet->Good() || !Row_Done())
+                    return false;
+            }
+        }
+        if (!sheet)
+            return false;
+        End_Readings_Sheet(*sheet, row);
+        return sheet->Good();
+    }
+
+    void Write_Reading(Sheet &sheet, lxw_row_t row, unsigned number, const std::string &name,
+                       const Depth_Element &element, int index)
+    {
+        const int64_t depth = element.Depths[index];
+        sheet.Number(row, 0, number);
+        sheet.Text(row, 1, name);
+        sheet.Number(row, 2, index + 1);
+        sheet.Number(row, 3, static_cast<double>(depth));
+        sheet.Number(row, 4, static_cast<double>(depth - element.Design_Depth));
+        sheet.Text(row, Verdict_Column, Verdict_Text(element.Pass_Flags[index] != 0));
+    }
+
+    bool Write_Project_Texts(lxw_workbook *book, std::deque<Sheet> &sheets)
+    {
+        Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, "工程信息"));
+        if (!sheet.Good())
+            return false;
+        Column_Widths widths(2);
+        std::vector<std::string> texts;
+        for (int i = 0; i < Depth_Project::Text_Count; ++i) {
+            texts.push_back(Cell_Text(Decoder.Decode(Project.Text(i).str()).toUtf8().toStdString()));
+            widths.Fit(0, std::string_view(Project_Text_Captions[i]));
+            widths.Fit(1, texts.back());
+        }
+        if (!widths.Apply(sheet.Handle()))
+            return false;
+        for (int i = 0; i < Depth_Project::Text_Count; ++i) {
+            sheet.Text(i, 0, Project_Text_Captions[i], Look->Header);
+            sheet.Text(i, 1, texts[i]);
+        }
+        return sheet.Good();
+    }
+
+    const Depth_Project &Project;
+    const Xlsx_Export_Options &Options;
+    const Formats *Look = nullptr;
+    Gbk_Decoder Decoder;
+    int64_t Total_Rows = 0;
+    int64_t Rows_Written = 0;
+    int Readings_Sheets = 0;
+    bool Stopped = false;
+};
+
+} // namespace
+
+Xlsx_Export_Result Export_Project_Xlsx(const Depth_Project &project, const std::string &path,
+                                       const Xlsx_Export_Options &options)
+{
+    Xlsx_Export_Result result = Xlsx_Export_Result::Failed;
+    const bool replaced = Replace_File(path, [&](const std::string &file) {
+        result = Workbook_Writer(project, options).Write(file);
+        return result == Xlsx_Export_Result::Written;
+    });
+    return replaced || result != Xlsx_Export_Result::Written ? result : Xlsx_Export_Result::Failed;
+}

@@ -1,0 +1,111 @@
+// The spreadsheet table of a project, byte for byte.
+#include "Export_test_fixture.h"
+#include "Csv_export.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Csv_Of(const Depth_Project &project)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Write_Project_Csv(project, buffer));
+    return buffer.data();
+}
+
+TEST(Csv_Export, Fixture_Gives_The_Exact_Table)
+{
+    Depth_Project project;
+    export_test::Fill_Fixture(project);
+    for (const auto &element : project.Elements)
+        element->Compute_Statistics();
+    EXPECT_EQ(Csv_Of(project), export_test::Fixture_Csv());
+}
+
+TEST(Csv_Export, Pass_Column_Shows_The_Flags_The_Component_Holds)
+{
+    Depth_Project project;
+    export_test::Add_Component(project, "x", "d", 10, 2, -3, {12, 99});
+    project.Get_Element(0)->Pass_Flags[1] = 1; // not recomputed by the export
+    const QByteArray csv = Csv_Of(project);
+    EXPECT_TRUE(csv.endsWith("1,x,d,10,2,-3,1,12,2,不合格\r\n1,x,d,10,2,-3,2,99,89,合格\r\n")) << csv.toStdString();
+}
+
+// A spreadsheet runs a field that begins with =, +, -, @, a tab or a carriage return as a formula;
+// such texts get a leading apostrophe, inside the quotes where the field needs them. Numbers,
+// negative ones too, stay as they are.
+TEST(Csv_Export, Texts_That_Look_Like_Formulas_Get_An_Apostrophe)
+{
+    struct Case {
+        const char *Name;
+        const char *Field;
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@A1", "'@A1"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=HYPERLINK(\"http://x\"&A1,\"x\")", "\"'=HYPERLINK(\"\"http://x\"\"&A1,\"\"x\"\")\""},
+        {"a=1", "a=1"},
+        {"1-2", "1-2"},
+        {" =1", " =1"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        Depth_Project project;
+        export_test::Add_Component(project, c.Name, "=TODAY()", 10, 2, -3, {6});
+        project.Get_Element(0)->Compute_Statistics();
+        const std::string row = std::string("1,") + c.Field + ",'=TODAY(),10,2,-3,1,6,-4,不合格\r\n";
+        EXPECT_TRUE(Csv_Of(project).endsWith(row.c_str())) << testing::PrintToString(c.Name) << "\n"
+                                                           << Csv_Of(project).toStdString();
+    }
+}
+
+TEST(Csv_Export, Empty_Project_Gives_The_Header_Alone)
+{
+    Depth_Project project;
+    const QByteArray csv = Csv_Of(project);
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF构件序号,"));
+    EXPECT_EQ(csv.count("\r\n"), 1);
+}
+
+// Each character that ends or breaks a field makes the name quoted on its own.
+TEST(Csv_Export, Name_Is_Quoted_Exactly_When_It_Must_Be)
+{
+    const struct {
+        const char *Name;
+        const char *Field;
+    } cases[] = {
+        {"A,1", "\"A,1\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""}, {"plain name", "plain name"},          {"semi;colon", "semi;colon"},
+    };
+    for (const auto &c : cases) {
+        Depth_Project project;
+        export_test::Add_Component(project, c.Name, "d", 10, 8, -5, {});
+        const QByteArray row = QByteArray("1,") + c.Field + ",d,10,8,-5,,,,\r\n";
+        const QByteArray csv = Csv_Of(project);
+        EXPECT_TRUE(csv.endsWith(row)) << c.Name << "\n" << csv.toStdString();
+    }
+}
+
+TEST(Csv_Export, Deviation_Does_Not_Overflow)
+{
+    Depth_Project project;
+    export_test::Add_Component(project, "x", "d", INT32_MIN, 0, 0, {INT32_MAX});
+    EXPECT_TRUE(Csv_Of(project).endsWith(",1,2147483647,4294967295,不合格\r\n"));
+}
+
+TEST(Csv_Export, Refused_Write_Is_Reported)
+{
+    Depth_Project project;
+    export_test::Fill_Fixture(project);
+    QBuffer closed; // never opened: every write fails
+    EXPECT_FALSE(Write_Project_Csv(project, closed));
+}
+
+} // namespace
