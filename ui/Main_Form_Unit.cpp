@@ -127,6 +127,7 @@ void TMain_Form::Create_Actions()
     Print_Act = New_Action("Print_Act", QStringLiteral("打印(&P)"));
     Print_Preview_Act = New_Action("Print_Preview_Act", QStringLiteral("打印预览"));
     Export_Pdf_Act = New_Action("Export_Pdf_Act", QStringLiteral("导出PDF"));
+    Export_Xlsx_Act = New_Action("Export_Xlsx_Act", QStringLiteral("导出Excel…"));
     About_Act = New_Action("About_Act", QStringLiteral("关于..."));
     Project_Info_Act = New_Action("Project_Info_Act", QStringLiteral("工程信息"));
     New_Act = New_Action("New_Act", QStringLiteral("新建工程(&N)"));
@@ -168,6 +169,7 @@ void TMain_Form::Create_Menus()
     file->addAction(Print_Act);
     file->addAction(Print_Preview_Act);
     file->addAction(Export_Pdf_Act);
+    file->addAction(Export_Xlsx_Act);
     file->addSeparator();
     file->addAction(Exit_Act);
 
@@ -392,6 +394,7 @@ void TMain_Form::Connect_Handlers()
     connect(Print_Act, &QAction::triggered, this, &TMain_Form::Print_ActExecute);
     connect(Print_Preview_Act, &QAction::triggered, this, &TMain_Form::Print_Preview_ActExecute);
     connect(Export_Pdf_Act, &QAction::triggered, this, &TMain_Form::Export_Pdf_ActExecute);
+    connect(Export_Xlsx_Act, &QAction::triggered, this, &TMain_Form::Export_Xlsx_ActExecute);
     connect(Add_Data_Act, &QAction::triggered, this, &TMain_Form::Add_Data_ActExecute);
     connect(Remove_Data_Act, &QAction::triggered, this, &TMain_Form::Remove_Data_ActExecute);
     connect(Recompute_Act, &QAction::triggered, this, &TMain_Form::Recompute_ActExecute);

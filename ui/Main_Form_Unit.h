@@ -158,6 +158,7 @@ public:
     QAction *Print_Act = nullptr;
     QAction *Print_Preview_Act = nullptr;
     QAction *Export_Pdf_Act = nullptr;
+    QAction *Export_Xlsx_Act = nullptr;
     QAction *About_Act = nullptr;
     QAction *Project_Info_Act = nullptr;
     QAction *New_Act = nullptr;
@@ -220,6 +221,10 @@ private:
     void Print_ActExecute();
     void Print_Preview_ActExecute();
     void Export_Pdf_ActExecute();
+    void Export_Xlsx_ActExecute();
+    // The file an export writes: asked for, given the extension when it has none, and confirmed
+    // when it exists. Empty when the user cancelled.
+    QString Export_File_Name(const QString &caption, const QString &filter, const QString &extension);
     bool Report_Ready();
     void End_Report_Run();
     // Runs a print or an export on a worker thread with its progress shown; true when work succeeded.

@@ -7,7 +7,6 @@
 #include "S_string_grid.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QStatusBar>
@@ -76,15 +75,11 @@ void TMain_Form::Export_Pdf_ActExecute()
 {
     if (!Report_Ready())
         return;
-    QString path = Dialogs->Save_File_Name(this, QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf);;所有文件(*.*)"), QString());
+    const QString path =
+        Export_File_Name(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf);;所有文件(*.*)"), QStringLiteral(".pdf"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
     const QString shown = QDir::toNativeSeparators(path);
-    if (QFileInfo::exists(path)
-        && !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("文件%1已存在，是否覆盖？").arg(shown)))
-        return;
     QString error;
     Report_Progress progress;
     const bool exported =

@@ -67,7 +67,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         {"About_Act", "关于..."},        {"Project_Info_Act", "工程信息"},  {"New_Act", "新建工程(&N)"},
         {"Create_Component_Act", "新增构件"}, {"Remove_Component_Act", "移除构件"},
         {"Add_Data_Act", "添加数据"},    {"Remove_Data_Act", "移除数据"},   {"Recompute_Act", "重新计算"},
-        {"Export_Pdf_Act", "导出PDF"},
+        {"Export_Pdf_Act", "导出PDF"},     {"Export_Xlsx_Act", "导出Excel…"},
     };
     for (const auto &[name, caption] : actions) {
         const auto *action = Form->findChild<QAction *>(QLatin1String(name));
@@ -95,7 +95,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
     EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "文件(&F)")->actions()),
               QStringList({"New_Act", "Open_Act", "Recent_Menu", "|", "Save_Act", "|", "Print_Act",
-                           "Print_Preview_Act", "Export_Pdf_Act", "|", "Exit_Act"}));
+                           "Print_Preview_Act", "Export_Pdf_Act", "Export_Xlsx_Act", "|", "Exit_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
               QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));

@@ -1,0 +1,129 @@
+// Exporting the open project as an Excel workbook. The export reads a copy of the project on a
+// thread of its own, while a progress dialog with Cancel keeps the window drawn and answering.
+#include "Main_Form_Unit.h"
+
+#include "Main_Form_Dialogs.h"
+#include "Xlsx_export.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// The project as it stands, for the export's thread to read whatever happens in the window.
+std::shared_ptr<const Depth_Project> Copy_Of(const Depth_Project &project)
+{
+    auto copy = std::make_shared<Depth_Project>();
+    for (int i = 0; i < Depth_Project::Text_Count; ++i)
+        copy->Text(i) = project.Text(i);
+    copy->Elements.reserve(project.Elements.size());
+    for (const auto &element : project.Elements)
+        copy->Elements.push_back(std::make_unique<Depth_Element>(*element));
+    return copy;
+}
+
+// What the export's thread and the window share.
+struct Export_Run {
+    std::atomic<int64_t> Written{0};
+    std::atomic<int64_t> Total{0};
+    std::atomic<bool> Stop{false};
+    Xlsx_Export_Result Result = Xlsx_Export_Result::Failed; // read once the thread has ended
+};
+
+void Show_Progress(QProgressDialog &progress, const Export_Run &run)
+{
+    const int64_t total = run.Total, written = run.Written;
+    if (total <= 0 || run.Stop)
+        return;
+    progress.setValue(static_cast<int>(written * 100 / total));
+    progress.setLabelText(QStringLiteral("正在导出Excel工作簿：第 %1 / %2 行…").arg(written).arg(total));
+}
+
+// Runs the export and comes back when it has ended; the window-modal dialog keeps the user from
+// starting anything else meanwhile, while the window goes on drawing itself.
+Xlsx_Export_Result Export_With_Progress(QWidget *owner, const Depth_Project &project, const QString &path)
+{
+    const auto run = std::make_shared<Export_Run>();
+    std::unique_ptr<QThread> thread(QThread::create(
+        [run, copy = Copy_Of(project), file = QFile::encodeName(path).toStdString()] {
+            Xlsx_Export_Options options;
+            options.Progress = [&run](int64_t written, int64_t total) {
+                run->Written = written;
+                run->Total = total;
+                return !run->Stop;
+            };
+            run->Result = Export_Project_Xlsx(*copy, file, options);
+        }));
+    QProgressDialog progress(QStringLiteral("正在导出Excel工作簿…"), QStringLiteral("取消"), 0, 100, owner);
+    progress.setObjectName(QStringLiteral("Export_Progress"));
+    progress.setWindowTitle(QStringLiteral("导出Excel"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+    // Cancel, Escape and the close button hide the dialog; it comes back saying so until the
+    // thread has let go of the file.
+    const auto stop = [&progress, run] {
+        run->Stop = true;
+        progress.setLabelText(QStringLiteral("正在停止导出…"));
+        progress.show();
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, stop);
+    QObject::connect(&progress, &QDialog::rejected, &progress, stop);
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &progress, [&progress, &run] { Show_Progress(progress, *run); });
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    progress.show();
+    thread->start();
+    poll.start();
+    loop.exec();
+    thread->wait();
+    return run->Result;
+}
+
+} // namespace
+
+QString TMain_Form::Export_File_Name(const QString &caption, const QString &filter, const QString &extension)
+{
+    QString path = Dialogs->Save_File_Name(this, caption, filter, QString());
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += extension;
+    if (QFileInfo::exists(path) &&
+        !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"),
+                             QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(path))))
+        return {};
+    return path;
+}
+
+void TMain_Form::Export_Xlsx_ActExecute()
+{
+    const QString path = Export_File_Name(QStringLiteral("导出Excel"), QStringLiteral("Excel工作簿(*.xlsx);;所有文件(*.*)"),
+                                          QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (Export_With_Progress(this, Project, path)) {
+    case Xlsx_Export_Result::Written:
+        sStatusBar1->showMessage(QStringLiteral("工程已导出到 %1").arg(shown), 10000);
+        break;
+    case Xlsx_Export_Result::Cancelled:
+        sStatusBar1->showMessage(QStringLiteral("导出已取消，%1 未写入").arg(shown), 10000);
+        break;
+    case Xlsx_Export_Result::Failed:
+        Show_Message(QStringLiteral("Excel文件[%1]导出失败！").arg(shown));
+        break;
+    }
+}
