@@ -39,10 +39,13 @@ runuser -u "$user" -- env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin DISPLA
 shown=""
 for _ in $(seq 1 60); do
   sleep 1
-  shown=$(DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -F '"TK360-R 非金属板厚度测试仪"' || true)
+  # The main window: its title ends in the program's caption (the project's name comes first),
+  # its window class is the program's.
+  shown=$(DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -F 'TK360-R 非金属板厚度测试仪": ("tk360r"' || true)
   [ -n "$shown" ] && break
 done
-[ -n "$shown" ] || fail "no window titled TK360-R 非金属板厚度测试仪 appeared"
+[ -n "$shown" ] || fail "no main window of tk360r appeared"
+echo "window:$shown"
 sleep 2
 DISPLAY="$display" xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/installed-window.png" 2>/dev/null || true
 trace=/tmp/tk360r-check.trace
