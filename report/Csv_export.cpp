@@ -9,8 +9,10 @@
 #include <QIODevice>
 
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -50,37 +52,99 @@ void Append_Number(std::string &row, int64_t number)
     row.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// Gathers rows in one buffer of fixed capacity and hands it to the device in large pieces,
+char *Put(char *at, std::string_view bytes)
+{
+    std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+}
+
+// The digits of 0 to 999, the numbers almost every reading, deviation and reading number is:
+// copying them is several times faster than converting.
+struct Small_Numbers {
+    char Digits[1000][4] = {};
+    unsigned char Length[1000] = {};
+
+    constexpr Small_Numbers()
+    {
+        for (int n = 0; n < 1000; ++n) {
+            const int length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+            Length[n] = static_cast<unsigned char>(length);
+            for (int i = length - 1, rest = n; i >= 0; --i, rest /= 10)
+                Digits[n][i] = static_cast<char>('0' + rest % 10);
+        }
+    }
+};
+constexpr Small_Numbers Small{};
+
+[[gnu::noinline]] char *Put_Large_Number(char *at, int64_t number)
+{
+    return std::to_chars(at, at + 20, number).ptr; // 20 characters hold every 64-bit number
+}
+
+inline char *Put_Number(char *at, int64_t number)
+{
+    const auto magnitude = static_cast<uint64_t>(number < 0 ? 0 - static_cast<uint64_t>(number) : number);
+    if (magnitude >= 1000)
+        return Put_Large_Number(at, number);
+    *at = '-';
+    at += number < 0;
+    std::memcpy(at, Small.Digits[magnitude], 4); // the room holds the spare bytes
+    return at + Small.Length[magnitude];
+}
+
+// Gathers rows in one buffer allocated once and hands it to the device in large pieces,
 // checking that each piece was taken whole: a device may accept only part of a write (a full
-// disk, a file size limit).
+// disk, a file size limit). Rows are written straight into the buffer.
 class Row_Writer {
 public:
-    explicit Row_Writer(QIODevice &out) : Out(out)
+    explicit Row_Writer(QIODevice &out) : Out(out), Buffer(Piece_Size) { Append(Byte_Order_Mark); }
+
+    // Room for a row of at most bytes; nullptr when handing over the rows before it failed.
+    char *Room(std::size_t bytes)
     {
-        Pending.reserve(Piece_Size + 4 * 1024);
-        Pending += Byte_Order_Mark;
+        if (Used + bytes > Buffer.size()) {
+            if (!Flush())
+                return nullptr;
+            if (bytes > Buffer.size()) // a row longer than a piece (a very long name)
+                Buffer.resize(bytes);
+        }
+        return Buffer.data() + Used;
     }
-
-    std::string &Row() { return Pending; }
-
-    bool End_Row()
+    // The row written into the room, up to end, with its line end.
+    void End_Row(char *end)
     {
-        Pending += "\r\n";
-        return Pending.size() < Piece_Size || Flush();
+        *end++ = '\r';
+        *end++ = '\n';
+        Used = static_cast<std::size_t>(end - Buffer.data());
+    }
+    bool Append_Row(std::string_view row)
+    {
+        char *at = Room(row.size() + 2);
+        if (!at)
+            return false;
+        End_Row(Put(at, row));
+        return true;
     }
 
     bool Flush()
     {
-        const bool taken = Out.write(Pending.data(), static_cast<qint64>(Pending.size())) ==
-                           static_cast<qint64>(Pending.size());
-        Pending.clear(); // keeps the capacity
-        return taken;
+        const auto size = static_cast<qint64>(Used);
+        Used = 0;
+        return Out.write(Buffer.data(), size) == size;
     }
 
 private:
-    static constexpr std::size_t Piece_Size = 64 * 1024;
+    static constexpr std::size_t Piece_Size = 256 * 1024;
+
+    void Append(std::string_view bytes)
+    {
+        std::memcpy(Buffer.data() + Used, bytes.data(), bytes.size());
+        Used += bytes.size();
+    }
+
     QIODevice &Out;
-    std::string Pending;
+    std::vector<char> Buffer;
+    std::size_t Used = 0;
 };
 
 // The six columns every row of a component shares, with the comma that follows them.
@@ -106,25 +170,25 @@ std::string Component_Columns(const Depth_Element &element, unsigned number, Gbk
 bool Write_Component(Row_Writer &rows, const Depth_Element &element, unsigned number, Gbk_Decoder &decoder)
 {
     const std::string component = Component_Columns(element, number, decoder);
-    std::string &row = rows.Row();
     const int count = element.Reading_Count();
-    if (count == 0) {
-        row += component;
-        row += ",,,";
-        return rows.End_Row();
-    }
+    if (count == 0)
+        return rows.Append_Row(component + ",,,");
+    const std::string_view verdicts[2] = {Verdict_Text(false), Verdict_Text(true)};
+    // the component's columns, three numbers with their commas, the longer verdict and the line end
+    const std::size_t longest_row = component.size() + 3 * 21 + verdicts[0].size() + 2;
     for (int i = 0; i < count; ++i) {
-        const int64_t depth = element.Depths[i];
-        row += component;
-        Append_Number(row, i + 1);
-        row += ',';
-        Append_Number(row, depth);
-        row += ',';
-        Append_Number(row, depth - element.Design_Depth);
-        row += ',';
-        row += Verdict_Text(element.Pass_Flags[i] != 0);
-        if (!rows.End_Row())
+        char *at = rows.Room(longest_row);
+        if (!at)
             return false;
+        const int64_t depth = element.Depths[i];
+        at = Put(at, component);
+        at = Put_Number(at, i + 1);
+        *at++ = ',';
+        at = Put_Number(at, depth);
+        *at++ = ',';
+        at = Put_Number(at, depth - element.Design_Depth);
+        *at++ = ',';
+        rows.End_Row(Put(at, verdicts[element.Pass_Flags[i] != 0]));
     }
     return true;
 }
@@ -134,8 +198,7 @@ bool Write_Component(Row_Writer &rows, const Depth_Element &element, unsigned nu
 bool Write_Project_Csv(const Depth_Project &project, QIODevice &out)
 {
     Row_Writer rows(out);
-    rows.Row() += Header;
-    if (!rows.End_Row())
+    if (!rows.Append_Row(Header))
         return false;
     Gbk_Decoder decoder;
     unsigned number = 0;

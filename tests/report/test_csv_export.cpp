@@ -1,6 +1,7 @@
 // The spreadsheet table of a project, byte for byte.
 #include "Export_test_fixture.h"
 #include "Csv_export.h"
+#include "Element_summary.h"
 
 #include <QBuffer>
 
@@ -98,6 +99,48 @@ TEST(Csv_Export, Deviation_Does_Not_Overflow)
     Depth_Project project;
     export_test::Add_Component(project, "x", "d", INT32_MIN, 0, 0, {INT32_MAX});
     EXPECT_TRUE(Csv_Of(project).endsWith(",1,2147483647,4294967295,不合格\r\n"));
+}
+
+// Small numbers are copied from a table and the others converted: both sides of each edge.
+TEST(Csv_Export, Numbers_On_Both_Sides_Of_The_Fast_Path_Are_Exact)
+{
+    const int32_t readings[] = {0, 9, 10, 99, 100, 999, 1000, 12345, -1, -9, -10, -999, -1000, INT32_MAX, INT32_MIN};
+    for (const int32_t reading : readings) {
+        Depth_Project project;
+        export_test::Add_Component(project, "x", "d", 0, 0, 0, {reading});
+        project.Get_Element(0)->Compute_Statistics();
+        const std::string number = std::to_string(reading);
+        const std::string row = "1,x,d,0,0,0,1," + number + "," + number + (reading == 0 ? ",合格" : ",不合格") + "\r\n";
+        EXPECT_TRUE(Csv_Of(project).endsWith(row.c_str())) << reading;
+    }
+}
+
+// Rows are handed over in pieces: a table of many pieces, and a row longer than a piece (a very
+// long name), come out exactly as each row written on its own.
+TEST(Csv_Export, Rows_Across_Pieces_Come_Out_Whole)
+{
+    Depth_Project project;
+    export_test::Add_Component(project, std::string(300000, 'n').c_str(), "d", 5, 1, -1, {4, 5});
+    for (int c = 0; c < 3000; ++c)
+        export_test::Add_Component(project, ("c" + std::to_string(c)).c_str(), "d", 100, 8, -5,
+                                   {90 + c % 30, 100, 1000 + c, -c});
+    std::string expected = "\xEF\xBB\xBF构件序号,构件名称,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),测点序号,"
+                           "厚度值(mm),偏差(mm),是否合格\r\n";
+    unsigned number = 0;
+    for (const auto &element : project.Elements) {
+        element->Compute_Statistics();
+        const std::string component = std::to_string(++number) + "," + element->Name.str() + ",d," +
+                                      std::to_string(element->Design_Depth) + "," +
+                                      std::to_string(element->Positive_Limit) + "," +
+                                      std::to_string(element->Negative_Limit) + ",";
+        for (int i = 0; i < element->Points_Num; ++i)
+            expected += component + std::to_string(i + 1) + "," + std::to_string(element->Depths[i]) + "," +
+                        std::to_string(element->Depths[i] - element->Design_Depth) + "," +
+                        Verdict_Text(element->Pass_Flags[i] != 0) + "\r\n";
+    }
+    const QByteArray csv = Csv_Of(project);
+    ASSERT_GT(csv.size(), 1000000);
+    EXPECT_TRUE(csv.toStdString() == expected); // not printed: a megabyte
 }
 
 TEST(Csv_Export, Refused_Write_Is_Reported)
