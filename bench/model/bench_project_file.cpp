@@ -10,6 +10,7 @@
 // it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
 // without the sync. The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp.
 #include "Depth_project.h"
+#include "Large_project.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,44 +30,15 @@
 namespace {
 
 constexpr int Component_Count = 100000;
-using Clock = std::chrono::steady_clock;
-
-std::string Bench_Folder()
-{
-    for (const char *name : {"TK360R_BENCH_DIR", "TMPDIR"})
-        if (const char *value = std::getenv(name); value && *value)
-            return value;
-    return "/tmp";
-}
-
-std::string Bench_Path(const char *leaf)
-{
-    return Bench_Folder() + "/tk360r-bench-" + std::to_string(getpid()) + "-" + leaf;
-}
-
-void Fill_Project(Depth_Project &project)
-{
-    for (int c = 0; c < Component_Count; ++c) {
-        Depth_Element &element = *project.Add_Element();
-        element.Name = ("\xB9\xB9\xBC\xFE" + std::to_string(c + 1)).c_str(); // 构件 and a number
-        element.Check_Date = "2013-4-9";
-        element.Design_Depth = 100;
-        element.Points_Num = Max_Points;
-        for (int i = 0; i < Max_Points; ++i)
-            element.Depths[i] = 90 + (c + i) % 25;
-        element.Compute_Statistics();
-    }
-}
+using bench::Bench_Path;
+using bench::Clock;
+using bench::Seconds_Since;
+using bench::Status_Bytes;
 
 std::string Read_All(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-double Seconds_Since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Writes the bytes with one system call, optionally syncs them, closes; seconds taken.
@@ -96,7 +68,7 @@ double Raw_Read(const std::string &path, std::string &warm_buffer)
 struct Large_File {
     Large_File()
     {
-        Fill_Project(Project);
+        bench::Fill_Project(Project, Component_Count);
         if (!Project.Save_To_File(Path))
             throw std::runtime_error("cannot write " + Path);
         Bytes = Read_All(Path);
@@ -162,18 +134,6 @@ void BM_Load_From_File(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["raw_read_ms"] = raw / n * 1e3;
     Set_Ratio(state, "load_ratio", model, raw);
-}
-
-// One line of /proc/self/status in bytes ("VmHWM:   1234 kB").
-long Status_Bytes(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size())) * 1024;
-    return -1;
 }
 
 std::size_t In_Memory_Size(const Depth_Project &project)

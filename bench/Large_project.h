@@ -1,0 +1,64 @@
+#pragma once
+
+// What the benchmarks of whole projects share: the project of many full components they work
+// on, the folder their files go to, the clock, and the process's memory figures.
+
+#include "Depth_project.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds_Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// $TK360R_BENCH_DIR, else $TMPDIR, else /tmp.
+inline std::string Bench_Folder()
+{
+    for (const char *name : {"TK360R_BENCH_DIR", "TMPDIR"})
+        if (const char *value = std::getenv(name); value && *value)
+            return value;
+    return "/tmp";
+}
+
+inline std::string Bench_Path(const char *leaf)
+{
+    return Bench_Folder() + "/tk360r-bench-" + std::to_string(getpid()) + "-" + leaf;
+}
+
+// That many components named 构件 and a number, each with 100 readings around 100 mm.
+inline void Fill_Project(Depth_Project &project, int components)
+{
+    for (int c = 0; c < components; ++c) {
+        Depth_Element &element = *project.Add_Element();
+        element.Name = ("\xB9\xB9\xBC\xFE" + std::to_string(c + 1)).c_str(); // 构件 and a number
+        element.Check_Date = "2013-4-9";
+        element.Design_Depth = 100;
+        element.Points_Num = Max_Points;
+        for (int i = 0; i < Max_Points; ++i)
+            element.Depths[i] = 90 + (c + i) % 25;
+        element.Compute_Statistics();
+    }
+}
+
+// One line of /proc/self/status in bytes ("VmHWM:   1234 kB").
+inline long Status_Bytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string key = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size())) * 1024;
+    return -1;
+}
+
+} // namespace bench
