@@ -99,7 +99,7 @@ TEST_F(Main_Form_Report_Test, PreviewShowsTheReportAndPrintsFromIt)
 TEST_F(Main_Form_Report_Test, CancelledExportLeavesNoFileAndCancelledPrintStops)
 {
     Start(true);
-    for (int c = 0; c < 40; ++c) {
+    for (int c = 0; c < 80; ++c) { // some 250 pages: the export is far from its end when cancelled
         Depth_Element *element = Add("Many", {}, 100);
         for (int i = 0; i < Max_Points; ++i)
             element->Depths[element->Points_Num++] = 95 + i % 12;
