@@ -45,7 +45,9 @@ void Show_Progress(QProgressDialog &progress, const Export_Run &run)
     if (total <= 0 || run.Stop)
         return;
     progress.setValue(static_cast<int>(written * 100 / total));
-    progress.setLabelText(QStringLiteral("正在导出Excel工作簿：第 %1 / %2 行…").arg(written).arg(total));
+    // After the last row the workbook is packed, which takes a while for a big project.
+    progress.setLabelText(written < total ? QStringLiteral("正在导出Excel工作簿：第 %1 / %2 行…").arg(written).arg(total)
+                                          : QStringLiteral("正在压缩并保存Excel工作簿…"));
 }
 
 // Runs the export and comes back when it has ended; the window-modal dialog keeps the user from
