@@ -273,8 +273,8 @@ private:
     // Records a change already made to the project as one step of the undo history.
     void Record(QUndoCommand *step);
     // The undo history's way back to the window after an undo or a redo.
-    void Show_Step(int element_index);
-    std::function<void(int)> Step_Shown();
+    void Show_Step(int element_index, bool rows_changed);
+    std::function<void(int, bool)> Step_Shown();
 
     void Show_Message(const QString &text);
     QString Message_Caption() const;

@@ -2,6 +2,7 @@
 // is discarded, the undo history, the recent files and window settings, the recovery copy.
 #include "Main_Form_Unit.h"
 
+#include "Element_List_Model.h"
 #include "Main_Form_Dialogs.h"
 #include "Program_settings.h"
 #include "Project_undo_steps.h"
@@ -99,16 +100,28 @@ void TMain_Form::Record(QUndoCommand *step)
         ++Edit_Burst;
 }
 
-std::function<void(int)> TMain_Form::Step_Shown()
+std::function<void(int, bool)> TMain_Form::Step_Shown()
 {
-    return [this](int element_index) { Show_Step(element_index); };
+    return [this](int element_index, bool rows_changed) { Show_Step(element_index, rows_changed); };
 }
 
-void TMain_Form::Show_Step(int element_index)
+void TMain_Form::Show_Step(int element_index, bool rows_changed)
 {
     ++Edit_Burst;
     Date_Fault_Reported = nullptr;
     const int count = static_cast<int>(Project.Element_Count());
+    if (!rows_changed) {
+        // One component's values, or the project texts: its row and the totals, not the whole list.
+        Totals = Sum_Totals(Project);
+        Show_Totals();
+        if (element_index < 0 || element_index >= count)
+            return;
+        Element_Model->Row_Changed(element_index);
+        Current_Item = element_index;
+        Select_Row(element_index);
+        Show_Current_Again();
+        return;
+    }
     if (element_index >= 0 && element_index < count) {
         Current_Item = element_index;
         Refresh_Element_List();

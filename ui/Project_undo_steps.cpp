@@ -10,7 +10,7 @@ Project_Step::Project_Step(const QString &text, Depth_Project &project, Shown sh
 void Project_Step::undo()
 {
     Put_Back();
-    Show(Element_To_Show());
+    Show(Element_To_Show(), Rows_Change());
 }
 
 void Project_Step::redo()
@@ -21,7 +21,7 @@ void Project_Step::redo()
         return;
     }
     Do_Again();
-    Show(Element_To_Show());
+    Show(Element_To_Show(), Rows_Change());
 }
 
 Project_Texts Texts_Of(const Depth_Project &project)

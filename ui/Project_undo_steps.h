@@ -18,8 +18,9 @@
 // the project texts before and after; never a copy of the project.
 class Project_Step : public QUndoCommand {
 public:
-    // Called after an undo or a later redo with the component to show, or -1.
-    using Shown = std::function<void(int element_index)>;
+    // Called after an undo or a later redo with the component to show, or -1, and whether
+    // components came or went (otherwise only that component's values changed).
+    using Shown = std::function<void(int element_index, bool rows_changed)>;
 
     void undo() final;
     void redo() final;
@@ -30,6 +31,7 @@ protected:
     virtual void Put_Back() = 0; // undo
     virtual void Do_Again() = 0; // redo
     virtual int Element_To_Show() const = 0;
+    virtual bool Rows_Change() const { return true; }
 
     Depth_Project &Project;
 
@@ -60,6 +62,7 @@ protected:
     void Put_Back() override;
     void Do_Again() override;
     int Element_To_Show() const override { return Index; }
+    bool Rows_Change() const override { return false; }
 
 private:
     int Index;
@@ -115,6 +118,7 @@ protected:
     void Put_Back() override { Set_Texts(Project, Before); }
     void Do_Again() override { Set_Texts(Project, After); }
     int Element_To_Show() const override { return -1; }
+    bool Rows_Change() const override { return false; }
 
 private:
     Project_Texts Before;

@@ -8,6 +8,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 
 namespace {
 
@@ -38,10 +42,10 @@ Recovery_Copy::Recovery_Copy(const Depth_Project &project, std::function<QString
 {
     Writer.setMaxThreadCount(1);
     Timer.setSingleShot(true);
-    Timer.setInterval(Default_Delay);
     connect(&Timer, &QTimer::timeout, this, [this] {
+        constexpr int Busy_Retry = 200;
         if (!Write_Now())
-            Timer.start(); // the last copy is still being written: this change follows it
+            Timer.start(Busy_Retry); // the worker is still busy: this change follows soon after
     });
 }
 
@@ -63,7 +67,22 @@ QString Recovery_Copy::Copy_File() const
 void Recovery_Copy::Project_Changed()
 {
     if (!Timer.isActive())
-        Timer.start();
+        Timer.start(Delay);
+    Prepare_Snapshot();
+}
+
+void Recovery_Copy::Prepare_Snapshot()
+{
+    const std::size_t wanted = Project.Elements.size();
+    if (Writing || Snapshot.Elements.size() >= wanted)
+        return;
+    Writing = true;
+    Writer.start([this, wanted] {
+        Snapshot.Elements.reserve(wanted);
+        while (Snapshot.Elements.size() < wanted)
+            Snapshot.Elements.push_back(std::make_unique<Depth_Element>());
+        QMetaObject::invokeMethod(this, [this] { Writing = false; }, Qt::QueuedConnection);
+    });
 }
 
 void Recovery_Copy::Discard()
@@ -81,15 +100,33 @@ void Recovery_Copy::Remove(const QString &copy)
 
 void Recovery_Copy::Take_Snapshot()
 {
-    // Components already in the snapshot are overwritten in place: no allocation for them.
+    // Components already in the snapshot are overwritten in place, with no allocation. The
+    // copying is shared out among threads while the window's thread waits: the project cannot
+    // change meanwhile, and a large project is copied in a fraction of the time.
     auto &copies = Snapshot.Elements;
     const std::size_t count = Project.Elements.size();
     if (copies.size() > count)
         copies.resize(count);
-    for (std::size_t i = 0; i < copies.size(); ++i)
-        *copies[i] = *Project.Elements[i];
-    for (std::size_t i = copies.size(); i < count; ++i)
-        copies.push_back(std::make_unique<Depth_Element>(*Project.Elements[i]));
+    const std::size_t reused = copies.size();
+    copies.resize(count);
+    const auto copy_range = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (i < reused)
+                *copies[i] = *Project.Elements[i];
+            else
+                copies[i] = std::make_unique<Depth_Element>(*Project.Elements[i]);
+        }
+    };
+    constexpr std::size_t Per_Thread_At_Least = 4096;
+    const std::size_t threads =
+        std::clamp<std::size_t>(count / Per_Thread_At_Least, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> helpers;
+    const std::size_t slice = (count + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(copy_range, std::min(count, t * slice), std::min(count, (t + 1) * slice));
+    copy_range(0, std::min(count, slice));
+    for (std::thread &helper : helpers)
+        helper.join();
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
         Snapshot.Text(i) = Project.Text(i);
     Snapshot_Name = File_Name();

@@ -32,7 +32,7 @@ public:
     void Project_Changed();
     // The copy goes: the project was saved, emptied or left on purpose.
     void Discard();
-    void Set_Delay(int milliseconds) { Timer.setInterval(milliseconds); }
+    void Set_Delay(int milliseconds) { Delay = milliseconds; }
 
     // Takes the snapshot and starts writing it; false while the last copy is still being written.
     bool Write_Now();
@@ -54,11 +54,15 @@ signals:
 
 private:
     void Take_Snapshot();
+    // Makes room in the snapshot for the project's components on the worker thread, so the
+    // window's thread only copies into it.
+    void Prepare_Snapshot();
     void Finished(bool written);
 
     const Depth_Project &Project;
     std::function<QString()> File_Name;
     QTimer Timer;
+    int Delay = Default_Delay;
     QThreadPool Writer;
     bool Writing = false;
     // Owned by the writer thread while Writing; reused so a copy allocates little.
