@@ -1,0 +1,139 @@
+// Recovery after a crash, through the real program: it is started on a project, edited, killed
+// with SIGKILL once its recovery copy is written, and started again; the question is answered
+// 恢复 and the recovered project saved through the real dialogs (a user-playing agent is loaded
+// into the program for that), then compared with the project as it was edited.
+#include "Depth_project.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read_File(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Recovery_Process : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Root = fs::path(testing::TempDir()) / ("tk360r-recovery-" + std::to_string(getpid()));
+        fs::remove_all(Root);
+        fs::create_directories(Root / "home");
+        fs::create_directories(Root / "work");
+    }
+    void TearDown() override { fs::remove_all(Root); }
+
+    fs::path Recovery_Folder() const { return Root / "home" / ".local" / "share" / "tk360r" / "recovery"; }
+
+    // Starts the program with the agent and the given agent settings.
+    pid_t Start(const std::vector<std::string> &arguments, const std::map<std::string, std::string> &agent)
+    {
+        const pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        if (chdir((Root / "work").c_str()) != 0)
+            _exit(120);
+        setenv("HOME", (Root / "home").c_str(), 1);
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                 "QT_QPA_PLATFORMTHEME", "TK360R_AGENT_ACTIONS", "TK360R_AGENT_ANSWERS",
+                                 "TK360R_AGENT_SAVE_AS"})
+            unsetenv(name);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("LD_PRELOAD", TK360R_WINDOW_AGENT, 1);
+        setenv("TK360R_AGENT_LOG", (Root / "agent.log").c_str(), 1);
+        for (const auto &[name, value] : agent)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(TK360R_PROGRAM)};
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(TK360R_PROGRAM, argv.data());
+        _exit(121);
+    }
+
+    // The process's exit status, or -1 when it was still running after the time given.
+    static int Wait_For_End(pid_t pid, std::chrono::seconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    fs::path Root;
+};
+
+TEST_F(Recovery_Process, KilledProgramsEditsComeBackUnderTheFilesName)
+{
+    Depth_Project start;
+    start.Agent = "client";
+    for (const char *name : {"A", "B"}) {
+        Depth_Element &element = *start.Add_Element();
+        element.Name = name;
+        element.Check_Date = "2024-5-6";
+        for (int reading : {101, 97, 103})
+            element.Depths[element.Points_Num++] = reading;
+        element.Compute_Statistics();
+    }
+    const fs::path file = Root / "start.prj";
+    ASSERT_TRUE(start.Save_To_File(file.string()));
+
+    // The edits: a new component, the first one removed, the one that moves up renamed.
+    const pid_t first = Start({file.string()}, {{"TK360R_AGENT_ACTIONS", "Create_Component_Act,Remove_Component_Act,type:Z"}});
+    ASSERT_GT(first, 0);
+    const fs::path copy = Recovery_Folder() / (std::to_string(first) + ".prj");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(copy) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(copy)) << "no recovery copy within 30 s";
+    const std::string log_before = Read_File(Root / "agent.log");
+    kill(first, SIGKILL);
+    EXPECT_EQ(Wait_For_End(first, std::chrono::seconds(10)), 100 + SIGKILL);
+
+    Depth_Project edited;
+    ASSERT_TRUE(edited.Load_From_File(file.string()));
+    edited.Add_Element();
+    edited.Remove_Element(0);
+    edited.Get_Element(0)->Name = "BZ";
+    const fs::path expected = Root / "expected.prj";
+    ASSERT_TRUE(edited.Save_To_File(expected.string()));
+
+    const fs::path saved = Root / "recovered.prj";
+    const pid_t second = Start({}, {{"TK360R_AGENT_ANSWERS", "恢复"}, {"TK360R_AGENT_SAVE_AS", saved.string()}});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(Wait_For_End(second, std::chrono::seconds(60)), 0) << Read_File(Root / "agent.log");
+
+    EXPECT_EQ(log_before, "title: start.prj[*] - TK360-R 非金属板厚度测试仪 modified: 1\n");
+    EXPECT_EQ(Read_File(Root / "agent.log"), log_before +
+                                                 "question: 上次未保存的工程可以恢复。是否恢复？\n"
+                                                 "title: start.prj[*] - TK360-R 非金属板厚度测试仪 modified: 1\n"
+                                                 "saved: modified: 0\n");
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(Read_File(saved), Read_File(expected));
+    EXPECT_EQ(Read_File(file), Read_File(Root / "start.prj")); // the file itself untouched
+    EXPECT_TRUE(fs::is_empty(Recovery_Folder())) << "the saved project's copy is gone";
+}
+
+} // namespace
