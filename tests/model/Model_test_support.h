@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace model_test {
 
 // "新工程" and "新构件" in code page 936.
@@ -102,11 +104,13 @@ inline void Write_File(const std::string &path, const std::string &bytes)
     ASSERT_TRUE(out.good()) << path;
 }
 
-// An empty folder of its own for the running test; leaf tells apart several of one test.
+// An empty folder of its own for the running test; leaf tells apart several of one test. The
+// process id keeps runs in parallel checkouts apart.
 inline std::string Fresh_Folder(const std::string &leaf = "files")
 {
     const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tk360r-model" /
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
+                                         ("tk360r-model-" + std::to_string(::getpid())) /
                                          (std::string(info->test_suite_name()) + "." + info->name()) / leaf;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

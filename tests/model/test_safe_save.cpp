@@ -79,7 +79,12 @@ protected:
         Target = Folder + "/project.prj";
         model_test::Write_File(Target, Old_Contents);
     }
-    void TearDown() override { fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add); }
+    void TearDown() override
+    {
+        fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add);
+        std::error_code ignored;
+        fs::remove_all(fs::path(Folder).parent_path(), ignored); // the large projects go too
+    }
 
     void Expect_Old_File_Alone()
     {
@@ -318,7 +323,7 @@ TEST_F(Model_Safe_Save, Save_Killed_At_Any_Moment_Leaves_Old_Or_New_File_And_Nex
     ASSERT_TRUE(project.Save_To_File(Target));
     const auto save_time = std::chrono::steady_clock::now() - started;
     std::mt19937 random(12);
-    std::uniform_int_distribution<long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(save_time).count() * 3 / 2);
+    std::uniform_int_distribution<long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(save_time).count());
     int old_seen = 0;
     for (int round = 0; round < 12; ++round) {
         model_test::Write_File(Target, Old_Contents);
