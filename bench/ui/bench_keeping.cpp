@@ -14,13 +14,13 @@
 #include "Main_Form_Unit.h"
 #include "Project_undo_steps.h"
 #include "Recovery_copy.h"
+#include "Window_bench_main.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
@@ -218,8 +218,6 @@ void BM_Memory_Per_Step(benchmark::State &state)
 
 void BM_Recovery_Copy(benchmark::State &state)
 {
-    static QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     static Depth_Project project;
     if (project.Element_Count() == 0)
         Fill(project, Recovery_Components);
@@ -269,20 +267,9 @@ BENCHMARK(BM_Recovery_Copy)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) // the windows are drawn off-screen
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and recovery copies of the benchmark's windows go to a scratch folder.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!std::freopen("/dev/null", "w", stderr)) // the chart's trace lines
-        std::fprintf(stdout, "warning: trace lines stay on standard error\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Forms.clear();
-    for (const std::string &line : Lines)
-        std::printf("%s\n", line.c_str());
-    return 0;
+    return Run_Window_Benchmarks(argc, argv, [] {
+        Forms.clear();
+        for (const std::string &line : Lines)
+            std::printf("%s\n", line.c_str());
+    });
 }
