@@ -6,6 +6,7 @@
 #include "Program_settings.h"
 #include "Program_version.h"
 #include "Project_Info_Frm_Unit.h"
+#include "S_text_codec.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -75,13 +77,29 @@ int Run_Windows(QApplication &application, const std::string &project_file)
     return 0;
 }
 
+// Every text of a project goes through the code page 936 conversion: without it the program
+// would show and write empty names, so it refuses to start.
+int Refuse_Without_Conversion(int argc, char *argv[], bool console)
+{
+    const QString text = Gbk_Conversion_Missing_Text();
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (!console) {
+        QApplication application(argc, argv);
+        Show_Start_Up_Failure(text);
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     Name_The_Program();
+    const bool console = Is_Console_Command(argc, argv);
+    if (!Gbk_Conversion_Available())
+        return Refuse_Without_Conversion(argc, argv, console);
     // The program's own options need no display, so they start no windowing system.
-    if (Is_Console_Command(argc, argv))
+    if (console)
         return Run_Console_Command(Parse_Command_Line(argc, argv));
 
     QApplication application(argc, argv); // takes Qt's own options out of argv

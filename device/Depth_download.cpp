@@ -1,5 +1,7 @@
 #include "Depth_download.h"
 
+#include "Little_endian.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -70,7 +72,7 @@ Download_Outcome Download_Records(Instrument_Link &link, Download_Batch &batch, 
         return Ended(outcome, Download_Status::Cancelled);
     if (!counted)
         return Failed(outcome, Download_Status::Count_Failed, link);
-    outcome.Records_Announced = static_cast<unsigned>(count[0] | count[1] << 8);
+    outcome.Records_Announced = Decode_Uint16(count);
 
     const auto tell = [&](unsigned done) {
         if (progress)

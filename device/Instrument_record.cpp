@@ -1,5 +1,7 @@
 #include "Instrument_record.h"
 
+#include "Little_endian.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,13 +23,12 @@ constexpr int32_t Default_Negative_Limit = -5;
 
 uint16_t Read_U16(const Instrument_Record &record, int offset)
 {
-    return static_cast<uint16_t>(record[offset] | record[offset + 1] << 8);
+    return Decode_Uint16(record.data() + offset);
 }
 
 float Read_Float(const Instrument_Record &record, int offset)
 {
-    const uint32_t bits = static_cast<uint32_t>(record[offset]) | static_cast<uint32_t>(record[offset + 1]) << 8 |
-                          static_cast<uint32_t>(record[offset + 2]) << 16 | static_cast<uint32_t>(record[offset + 3]) << 24;
+    const uint32_t bits = Decode_Uint32(record.data() + offset);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;

@@ -1,5 +1,6 @@
 #include "Depth_element.h"
 
+#include "Project_file_bytes.h"
 #include "Short_date.h"
 
 #include <algorithm>

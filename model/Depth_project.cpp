@@ -1,6 +1,7 @@
 #include "Depth_project.h"
 
 #include "File_replacement.h"
+#include "Project_file_bytes.h"
 #include "Short_date.h"
 
 #include <fstream>

@@ -30,3 +30,9 @@ public:
 private:
     QStringDecoder Decoder;
 };
+
+// Qt converts code page 936 only when it was built with ICU; without it every name would come
+// out empty. The program checks this before it starts.
+bool Gbk_Conversion_Available();
+// What the program says when the conversion is missing.
+QString Gbk_Conversion_Missing_Text();

@@ -20,9 +20,9 @@ void PrintTo(const Codec_Case &c, std::ostream *out)
     *out << c.Label;
 }
 
-class App_Text_Codec : public testing::TestWithParam<Codec_Case> {};
+class Text_Codec : public testing::TestWithParam<Codec_Case> {};
 
-TEST_P(App_Text_Codec, Converts_Both_Ways_Byte_For_Byte)
+TEST_P(Text_Codec, Converts_Both_Ways_Byte_For_Byte)
 {
     const Codec_Case &c = GetParam();
     bool ok = false;
@@ -49,7 +49,7 @@ TEST(App_Text_Codec_Decoder, Each_Text_Is_Decoded_On_Its_Own)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, App_Text_Codec,
+    Texts, Text_Codec,
     testing::Values(
         Codec_Case{"new_project", QStringLiteral("新工程"), "\xD0\xC2\xB9\xA4\xB3\xCC"},
         Codec_Case{"new_component", QStringLiteral("新构件"), "\xD0\xC2\xB9\xB9\xBC\xFE"},
@@ -63,7 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         Codec_Case{"empty", QString(), ""}),
     [](const testing::TestParamInfo<Codec_Case> &info) { return std::string(info.param.Label); });
 
-TEST(App_Text_Codec_Refusal, Text_The_Code_Page_Cannot_Hold_Gives_Nothing)
+// The program's start-up check: this Qt has ICU, as Debian's does.
+TEST(Text_Codec_Availability, Qt_Converts_Code_Page_936)
+{
+    EXPECT_TRUE(Gbk_Conversion_Available());
+    EXPECT_FALSE(Gbk_Conversion_Missing_Text().isEmpty());
+}
+
+TEST(Text_Codec_Refusal, Text_The_Code_Page_Cannot_Hold_Gives_Nothing)
 {
     const QString texts[] = {QStringLiteral("한국"), QStringLiteral("东墙😀"),
                              QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
@@ -75,7 +82,7 @@ TEST(App_Text_Codec_Refusal, Text_The_Code_Page_Cannot_Hold_Gives_Nothing)
     }
 }
 
-TEST(App_Text_Codec_Refusal, Null_Bytes_Read_As_The_Empty_Text)
+TEST(Text_Codec_Refusal, Null_Bytes_Read_As_The_Empty_Text)
 {
     EXPECT_EQ(Gbk_To_QString(static_cast<const char *>(nullptr)), QString());
 }

@@ -41,6 +41,17 @@ std::string QString_To_Gbk(const QString &text, bool *ok)
     return bytes.toStdString();
 }
 
+bool Gbk_Conversion_Available()
+{
+    return QStringDecoder(Codec_Name).isValid() && QStringEncoder(Codec_Name).isValid();
+}
+
+QString Gbk_Conversion_Missing_Text()
+{
+    return QStringLiteral("本程序所用的 Qt 不能转换 GBK（代码页 936）编码（Qt 未启用 ICU），"
+                          "无法读写构件名称和工程信息。");
+}
+
 bool Gbk_Can_Encode(const QString &text)
 {
     bool ok = false;
