@@ -1,8 +1,8 @@
 #include "Instrument_record.h"
 
 #include "Little_endian.h"
+#include "Short_date.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,10 +16,6 @@ constexpr int Count_Offset = 14;
 constexpr int Mean_Offset = 16;
 constexpr int Ratio_Offset = 20;
 constexpr int Depths_Offset = 56;
-
-// The instrument carries no limits; these are the program's defaults.
-constexpr int32_t Default_Positive_Limit = 8;
-constexpr int32_t Default_Negative_Limit = -5;
 
 uint16_t Read_U16(const Instrument_Record &record, int offset)
 {
@@ -43,9 +39,7 @@ std::string Decode_Name(const Instrument_Record &record)
 
 std::string Decode_Date(uint16_t packed)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d-%d-%d", packed / 512 + 1980, packed >> 5 & 15, packed & 31);
-    return text;
+    return Format_Short_Date({packed / 512 + 1980, packed >> 5 & 15, packed & 31});
 }
 
 // Readings × pass ratio, rounded halves up; a ratio outside 0..1 (or not a number) cannot
@@ -68,12 +62,11 @@ Depth_Element Decode_Record(const Instrument_Record &record)
     element.Name = Decode_Name(record);
     element.Check_Date = Decode_Date(Read_U16(record, Date_Offset));
     element.Design_Depth = Read_U16(record, Design_Offset);
-    const uint16_t count = Read_U16(record, Count_Offset);
-    element.Points_Num = count < Max_Points ? count : Max_Points;
+    element.Points_Num = Read_U16(record, Count_Offset);
+    element.Points_Num = element.Reading_Count(); // a record can announce more than a component holds
     element.Avg_Depth = Read_U16(record, Mean_Offset);
     element.Pass_Points_Num = Pass_Count(element.Points_Num, Read_Float(record, Ratio_Offset));
-    element.Positive_Limit = Default_Positive_Limit;
-    element.Negative_Limit = Default_Negative_Limit;
+    // The instrument carries no limits: the component keeps the program's defaults.
     for (int32_t i = 0; i < element.Points_Num; ++i)
         element.Depths[i] = Read_U16(record, Depths_Offset + 2 * i);
     element.Compute_Statistics();

@@ -7,6 +7,9 @@
 #include <string>
 
 constexpr int Max_Points = 100;
+// The allowed deviations of a new component and of every component the instrument sends.
+constexpr int32_t Default_Positive_Limit = 8;
+constexpr int32_t Default_Negative_Limit = -5;
 
 // One tested component (构件) with its readings and the statistics derived from them.
 class Depth_Element {
@@ -28,8 +31,8 @@ public:
 
     S_String Name;
     S_String Check_Date;
-    int32_t Positive_Limit = 8;
-    int32_t Negative_Limit = -5;
+    int32_t Positive_Limit = Default_Positive_Limit;
+    int32_t Negative_Limit = Default_Negative_Limit;
     int32_t Design_Depth = 0;
     int32_t Max_Depth = 10;
     int32_t Min_Depth = 5;
