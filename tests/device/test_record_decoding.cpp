@@ -139,18 +139,21 @@ TEST(Record_Decoding, MoreThanOneHundredReadingsGiveOneHundred)
     }
 }
 
-TEST(Record_Decoding, PassCountFromTheRatioSurvivesOnlyWithoutReadings)
+TEST(Record_Decoding, PassCountComesFromTheReadingsWhateverTheRatio)
 {
-    // With readings the count is recomputed; the ratio can never push it beyond the readings.
+    // The readings 1..4 all lie within design 3 +8/-5, so with readings the count is 4 whatever
+    // the record's ratio says; without readings it is 0, even for ratios outside 0..1.
     const struct {
         float Ratio;
         int32_t Points;
-    } cases[] = {{0.5f, 4}, {1.0f, 4}, {7.0f, 4}, {-3.0f, 4}, {std::nanf(""), 4}, {INFINITY, 0}, {std::nanf(""), 0}};
+        int32_t Passes;
+    } cases[] = {{0.5f, 4, 4}, {0.0f, 4, 4}, {7.0f, 4, 4}, {-3.0f, 4, 4}, {std::nanf(""), 4, 4},
+                 {INFINITY, 0, 0}, {std::nanf(""), 0, 0}, {1.0f, 0, 0}};
     for (const auto &test : cases) {
         Record record;
-        record.Count(static_cast<uint16_t>(test.Points)).Design(200).Ratio(test.Ratio).Readings({1, 2, 3, 4});
+        record.Count(static_cast<uint16_t>(test.Points)).Design(3).Ratio(test.Ratio).Readings({1, 2, 3, 4});
         const Depth_Element element = Decode_Record(record);
-        EXPECT_EQ(element.Pass_Points_Num, 0) << test.Ratio; // none of 1..4 is near 200
+        EXPECT_EQ(element.Pass_Points_Num, test.Passes) << test.Ratio << " with " << test.Points << " readings";
     }
 }
 
