@@ -15,6 +15,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -185,19 +187,31 @@ TEST_F(App_Command_Line, Export_Xlsx_Of_A_Missing_Project_Names_It)
     EXPECT_FALSE(fs::exists(Folder + "/table.xlsx"));
 }
 
-// Root writes through any permission, so the program runs as an unprivileged user here.
+// Root writes through any permission. The folder is therefore also made read-only for root, by a
+// read-only bind mount in the child's own mount namespace; where no mount is allowed the program
+// runs as an unprivileged user instead (which needs the build folder to be reachable for it).
+void Make_Read_Only_For_Root(const std::string &folder)
+{
+    if (geteuid() != 0)
+        return;
+    const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                         mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (!mounted && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(90);
+}
+
 TEST_F(App_Command_Line, Exports_Into_A_Read_Only_Folder_Fail_And_Leave_Nothing)
 {
     const std::string project = Save_Fixture();
     fs::permissions(Folder, fs::perms(0755));
     fs::permissions(project, fs::perms(0644));
-    fs::create_directory(Folder + "/locked");
-    fs::permissions(Folder + "/locked", fs::perms(0555));
+    const std::string locked = Folder + "/locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms(0555));
     for (const char *command : {"--export-xlsx", "--export-csv"}) {
-        const Run_Result result = Run({command, project, "locked/table"}, [] {
-            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(90);
-        });
+        const Run_Result result = Run({command, project, "locked/table"}, [&locked] { Make_Read_Only_For_Root(locked); });
         EXPECT_EQ(result.Status, 1) << command << ": " << result.Err;
         EXPECT_NE(result.Err.find("cannot write \"locked/table\""), std::string::npos) << result.Err;
         EXPECT_TRUE(fs::is_empty(Folder + "/locked")) << command;
