@@ -54,10 +54,21 @@ void Depth_Element::Compute_Statistics()
     Avg_Depth = static_cast<int32_t>(sum / count);
 }
 
-bool Depth_Element::Load_From_Stream(std::istream &in)
+bool Depth_Element::Load_From_Stream(std::istream &in, Record_Progress *progress)
 {
-    if (!Name.Load_From_Stream(in) || !Check_Date.Load_From_Stream(in))
+    const auto reach = [&](Record_Progress::Part part) {
+        if (progress) {
+            progress->At = part;
+            progress->Start = static_cast<int64_t>(in.tellg());
+        }
+    };
+    reach(Record_Progress::Name);
+    if (!Name.Load_From_Stream(in))
         return false;
+    reach(Record_Progress::Check_Date);
+    if (!Check_Date.Load_From_Stream(in))
+        return false;
+    reach(Record_Progress::Numbers);
     // The eight numbers in one read; those read completely before a short read keep their value.
     int32_t count = 0;
     int32_t *const numbers[] = {&Design_Depth,   &Max_Depth,       &Min_Depth, &Positive_Limit,
@@ -69,10 +80,15 @@ bool Depth_Element::Load_From_Stream(std::istream &in)
     if (complete_numbers < 8)
         return false;
     // Our own writer never stores more than Max_Points readings; anything else is a damaged file.
-    if (count < 0 || count > Max_Points)
+    if (progress)
+        progress->Count = count;
+    if (count < 0 || count > Max_Points) {
+        reach(Record_Progress::Reading_Count);
         return false;
+    }
     Points_Num = count;
 
+    reach(Record_Progress::Readings);
     unsigned char bytes[4 * Max_Points];
     const auto complete = static_cast<int32_t>(Read_Bytes(in, reinterpret_cast<char *>(bytes), 4 * count) / 4);
     for (int32_t i = 0; i < complete; ++i)

@@ -11,6 +11,15 @@ constexpr int Max_Points = 100;
 constexpr int32_t Default_Positive_Limit = 8;
 constexpr int32_t Default_Negative_Limit = -5;
 
+// How far the reading of one component record got, for telling why a damaged record could not
+// be read: the part being read, where it starts in the stream, and the reading count once read.
+struct Record_Progress {
+    enum Part { Name, Check_Date, Numbers, Reading_Count, Readings };
+    Part At = Name;
+    int64_t Start = 0;
+    int32_t Count = 0;
+};
+
 // One tested component (构件) with its readings and the statistics derived from them.
 class Depth_Element {
 public:
@@ -21,8 +30,9 @@ public:
     // With no readings nothing changes.
     void Compute_Statistics();
 
-    // One component record of the project file.
-    bool Load_From_Stream(std::istream &in);
+    // One component record of the project file. With progress, where the record failed is kept
+    // there (this asks the stream for its position at each part, so it is for a second look only).
+    bool Load_From_Stream(std::istream &in, Record_Progress *progress = nullptr);
     bool Save_To_Stream(std::ostream &out) const;
 
     // The readings the component really holds: Points_Num is a public field that a damaged or

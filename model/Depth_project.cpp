@@ -5,12 +5,53 @@
 #include "Short_date.h"
 
 #include <fstream>
+#include <sstream>
+#include <string_view>
 #include <string>
 
 namespace {
 
 constexpr const char *Default_Project_Name = "\xD0\xC2\xB9\xA4\xB3\xCC"; // 新工程 in code page 936
 constexpr std::size_t Stream_Buffer_Size = 64 * 1024;
+
+// Why the text that starts at start could not be read: its length is negative or longer than
+// the whole file, or the file ends before the text does.
+void Explain_Text(std::string_view bytes, int64_t start, Load_Failure &failure)
+{
+    const auto size = static_cast<int64_t>(bytes.size());
+    failure.What = Load_Failure::Ends_Early;
+    if (start < 0 || size - start < 4)
+        return;
+    const int32_t length = Decode_Int32(reinterpret_cast<const unsigned char *>(bytes.data()) + start);
+    failure.Value = length;
+    if (length < 0 || length > size)
+        failure.What = Load_Failure::Bad_Text_Length;
+}
+
+void Explain_Record(std::string_view bytes, const Record_Progress &progress, Load_Failure &failure)
+{
+    switch (progress.At) {
+    case Record_Progress::Name:
+    case Record_Progress::Check_Date:
+        failure.Where = progress.At == Record_Progress::Name ? Load_Failure::Component_Name : Load_Failure::Component_Date;
+        Explain_Text(bytes, progress.Start, failure);
+        return;
+    case Record_Progress::Numbers:
+        failure.Where = Load_Failure::Component_Numbers;
+        failure.What = Load_Failure::Ends_Early;
+        return;
+    case Record_Progress::Reading_Count:
+        failure.Where = Load_Failure::Component_Numbers;
+        failure.What = Load_Failure::Bad_Reading_Count;
+        failure.Value = progress.Count;
+        return;
+    case Record_Progress::Readings:
+        failure.Where = Load_Failure::Component_Readings;
+        failure.What = Load_Failure::Ends_Early;
+        failure.Value = progress.Count;
+        return;
+    }
+}
 
 } // namespace
 
@@ -95,19 +136,75 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
     return true;
 }
 
-bool Depth_Project::Load_From_File(const std::string &path)
+bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)
 {
     try {
         std::string buffer(Stream_Buffer_Size, '\0'); // outlives the stream that uses it
         std::ifstream in;
         in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         in.open(path, std::ios::in | std::ios::binary);
-        if (!in.is_open())
-            return false;
-        return Load_From_Stream(in);
+        if (in.is_open() && Load_From_Stream(in))
+            return true;
     } catch (...) {
-        return false;
+        // a failed load like any other
     }
+    if (failure) {
+        try {
+            *failure = Find_Load_Failure(path);
+        } catch (...) {
+            *failure = Load_Failure();
+        }
+    }
+    return false;
+}
+
+// A second reading of a file that failed to load, this time from memory and keeping track of
+// where each part starts. The first reading stays free of that bookkeeping.
+Load_Failure Depth_Project::Find_Load_Failure(const std::string &path)
+{
+    Load_Failure failure;
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        failure.What = Load_Failure::Cannot_Open;
+        return failure;
+    }
+    std::ostringstream whole;
+    whole << file.rdbuf();
+    std::istringstream in(std::move(whole).str());
+    const std::string_view bytes = in.view();
+    failure.Size = static_cast<int64_t>(bytes.size());
+    if (bytes.empty()) {
+        failure.What = Load_Failure::Empty_File;
+        return failure;
+    }
+    S_String text;
+    for (int i = 0; i < Text_Count; ++i) {
+        failure.Text = i;
+        const int64_t start = static_cast<int64_t>(in.tellg());
+        if (!text.Load_From_Stream(in)) {
+            Explain_Text(bytes, start, failure);
+            return failure;
+        }
+    }
+    failure.Where = Load_Failure::Component_Count;
+    int32_t stored_count = 0;
+    if (!Read_Int32(in, stored_count)) {
+        failure.What = Load_Failure::Ends_Early;
+        return failure;
+    }
+    const auto count = static_cast<uint32_t>(stored_count);
+    failure.Announced = count;
+    for (uint32_t read = 0; read < count; ++read) {
+        failure.Component = int64_t{read} + 1;
+        Depth_Element element;
+        Record_Progress progress;
+        if (!element.Load_From_Stream(in, &progress)) {
+            Explain_Record(bytes, progress, failure);
+            return failure;
+        }
+    }
+    failure.What = Load_Failure::Unknown;
+    return failure;
 }
 
 bool Depth_Project::Write_File(const std::string &path) const

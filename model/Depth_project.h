@@ -8,6 +8,28 @@
 #include <string>
 #include <vector>
 
+// Why a project file could not be read.
+struct Load_Failure {
+    enum Reason {
+        Unknown,           // the file read whole the second time (it changed, or memory ran out)
+        Cannot_Open,
+        Empty_File,
+        Ends_Early,        // the file has only Size bytes
+        Bad_Reading_Count, // Value, outside 0..Max_Points
+        Bad_Text_Length,   // Value, negative or longer than the whole file
+    };
+    // What was being read: one of the project texts, the component count, or a component.
+    enum Place { Project_Text, Component_Count, Component_Name, Component_Date, Component_Numbers,
+                 Component_Readings };
+    Reason What = Unknown;
+    Place Where = Project_Text;
+    int64_t Size = 0;      // of the file, in bytes
+    int Text = 0;          // the project text (0..11) for Project_Text
+    int64_t Component = 0; // the component (from 1) being read
+    int64_t Announced = 0; // components the file announces, once read
+    int64_t Value = 0;     // the reading count or text length found
+};
+
 // The one open project (工程): twelve information texts and the owned component list.
 class Depth_Project {
 public:
@@ -23,8 +45,9 @@ public:
     void Clear_Elements();
 
     // Reads a project file into this project: the file's texts replace ours, its
-    // components are appended. True when everything the file announces was read.
-    bool Load_From_File(const std::string &path);
+    // components are appended. True when everything the file announces was read; otherwise
+    // failure, when given, tells why.
+    bool Load_From_File(const std::string &path, Load_Failure *failure = nullptr);
     // Writes the project file. The new file is written beside the old one and replaces it
     // only once it is completely written and on the disk; a failed save leaves the old file
     // untouched and no temporary file behind. A file the user may not write is not replaced.
@@ -51,6 +74,7 @@ public:
 
 private:
     bool Load_From_Stream(std::istream &in);
+    static Load_Failure Find_Load_Failure(const std::string &path);
     bool Save_To_Stream(std::ostream &out) const;
     bool Write_File(const std::string &path) const;
 };

@@ -2,6 +2,7 @@
 #include "Main_Form_Unit.h"
 
 #include "About_Form_Unit.h"
+#include "Load_failure_text.h"
 #include "Main_Form_Dialogs.h"
 #include "Program_settings.h"
 #include "Project_Info_Frm_Unit.h"
@@ -49,8 +50,10 @@ bool TMain_Form::Open_Project_File(const QString &path)
     // Read aside first: a damaged file changes nothing in the open project, so no half-read
     // texts or components slip unseen into the next save.
     Depth_Project opened;
-    if (!opened.Load_From_File(File_System_Name(path))) {
-        Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)));
+    Load_Failure failure;
+    if (!opened.Load_From_File(File_System_Name(path), &failure)) {
+        Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+                     + Load_Failure_Text(failure));
         return false;
     }
     bool append = false;

@@ -57,6 +57,13 @@ QRect Label_Rect(int index)
 
 } // namespace
 
+QString TProject_Info_Frm::Text_Name(int index)
+{
+    if (index < 0 || index >= Depth_Project::Text_Count)
+        return {};
+    return QString::fromUtf8(Fields[index].Label).chopped(1);
+}
+
 TProject_Info_Frm::TProject_Info_Frm(QWidget *parent)
     : QDialog(parent)
 {
