@@ -7,6 +7,7 @@
 #include "Program_version.h"
 #include "Project_Info_Frm_Unit.h"
 #include "S_text_codec.h"
+#include "S_trace_category.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,6 +96,7 @@ int Refuse_Without_Conversion(int argc, char *argv[], bool console)
 int main(int argc, char *argv[])
 {
     Name_The_Program();
+    Follow_Trace_Category(); // trace lines only when QT_LOGGING_RULES asks for them
     const bool console = Is_Console_Command(argc, argv);
     if (!Gbk_Conversion_Available())
         return Refuse_Without_Conversion(argc, argv, console);

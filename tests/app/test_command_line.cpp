@@ -220,9 +220,24 @@ TEST_F(App_Command_Line, Exports_Into_A_Read_Only_Folder_Fail_And_Leave_Nothing)
 
 TEST_F(App_Command_Line, Report_Pdf_Is_Written_Without_A_Display)
 {
-    const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"});
+    // As in a desktop session, which has a runtime folder (Qt warns without one).
+    const std::string runtime = Folder + "/runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"},
+                                  [&] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); });
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(Read_File(Folder + "/report.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(result.Err, ""); // the developers' trace lines are off
+}
+
+TEST_F(App_Command_Line, Trace_Lines_Come_Through_The_Logging_Category)
+{
+    const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"},
+                                  [] { setenv("QT_LOGGING_RULES", "tk360r.trace.debug=true", 1); });
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_NE(result.Err.find("g_title = 0\n"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err.back(), '\n');
 }
 
 TEST_F(App_Command_Line, Report_Pdf_Of_A_Missing_Project_Names_It)

@@ -71,18 +71,39 @@ std::string Traced(const std::function<void()> &trace)
     return model_test::Read_File(path);
 }
 
-TEST(Model_Trace, Formats_Like_Printf_Without_Adding_A_Newline)
+// Switched on for one test, off again after it, as the program starts.
+class Model_Trace : public testing::Test {
+protected:
+    void SetUp() override { Set_Trace_Enabled(true); }
+    void TearDown() override { Set_Trace_Enabled(false); }
+};
+
+TEST(Model_Trace_Off, Writes_Nothing_Until_Switched_On)
 {
-    EXPECT_EQ(Traced([] { Trace_Message("min_limit=%d", -5); }), "min_limit=-5");
-    EXPECT_EQ(Traced([] { Trace_Message("gid = %d, id = %d\n", 3, 4); }), "gid = 3, id = 4\n");
+    ASSERT_FALSE(Trace_Enabled());
+    EXPECT_EQ(Traced([] { Trace_Message("min_limit=%d", -5); }), "");
 }
 
-TEST(Model_Trace, Long_Output_Is_Cut_At_2047_Characters)
+TEST_F(Model_Trace, Formats_Like_Printf_And_Ends_Every_Line)
+{
+    EXPECT_EQ(Traced([] { Trace_Message("min_limit=%d", -5); }), "min_limit=-5\n");
+    EXPECT_EQ(Traced([] { Trace_Message("gid = %d, id = %d\n", 3, 4); }), "gid = 3, id = 4\n");
+    EXPECT_EQ(Traced([] {
+                  Trace_Message("min_limit=%d", 95);
+                  Trace_Message("max_limit=%d", 108);
+              }),
+              "min_limit=95\nmax_limit=108\n");
+    Set_Trace_Enabled(false);
+    EXPECT_EQ(Traced([] { Trace_Message("max_limit=%d", 8); }), "");
+}
+
+TEST_F(Model_Trace, Long_Output_Is_Cut_At_2047_Characters)
 {
     const std::string long_text(5000, 'q');
     const std::string traced = Traced([&] { Trace_Message("%s", long_text.c_str()); });
-    EXPECT_EQ(traced, std::string(2047, 'q'));
-    EXPECT_EQ(Traced([] { Trace_Message("%s", std::string(2047, 'r').c_str()); }), std::string(2047, 'r'));
+    EXPECT_EQ(traced, std::string(2047, 'q') + "\n");
+    EXPECT_EQ(Traced([] { Trace_Message("%s", std::string(2046, 'r').append("\n").c_str()); }),
+              std::string(2046, 'r') + "\n");
 }
 
 } // namespace

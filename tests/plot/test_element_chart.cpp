@@ -1,5 +1,6 @@
 #include "Depth_element.h"
 #include "Element_chart.h"
+#include "S_trace.h"
 #include "Plot2d.h"
 #include "Plot_test_support.h"
 #include "S_axe2d.h"
@@ -169,16 +170,19 @@ TEST(Chart_Layout, ResizePlacesPlotAreaInsideMargins)
 
 TEST_F(Chart, LimitLinesAreRedDashedRowsAndTraced)
 {
+    Set_Trace_Enabled(true);
     const QImage image = Paint(&Component, 12);
+    Set_Trace_Enabled(false);
     for (int row : {214, 84}) { // lower 95, upper 108
         const int red = Count_Near_Row(image, row, 81, 479, Has_Rgb(Red));
         EXPECT_GT(red, 400 * 4 / 10) << row;
         EXPECT_LT(red, 395) << row; // dashed, not solid
     }
     EXPECT_EQ(Count_In_Rect(image, 482, 15, 509, 263, Has_Rgb(Red)), 0); // they end at x_end
-    EXPECT_NE(Trace.find("min_limit=95"), std::string::npos) << Trace;
-    EXPECT_NE(Trace.find("max_limit=108"), std::string::npos) << Trace;
-    EXPECT_LT(Trace.find("min_limit"), Trace.find("max_limit"));
+    EXPECT_EQ(Trace, "min_limit=95\nmax_limit=108\n");
+    // Off, as the program starts unless its logging rules ask for the trace.
+    Paint(&Component, 12);
+    EXPECT_EQ(Trace, "");
 }
 
 TEST_F(Chart, CrossesShowPassAndFail)

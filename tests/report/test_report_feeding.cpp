@@ -1,6 +1,7 @@
 // The feeding of the report engine from the project: what the handlers set, record by record,
 // and how the counters walk the project in both phases.
 #include "Depth_report.h"
+#include "S_trace.h"
 #include "Report_test_support.h"
 #include "S_grid_report.h"
 
@@ -52,9 +53,11 @@ protected:
         Fetches.clear();
         Fetched_Values.clear();
         Group_End_Elements.clear();
+        Set_Trace_Enabled(true);
         testing::internal::CaptureStderr();
         const bool printed = Report.Print(printer);
         const std::string trace = testing::internal::GetCapturedStderr();
+        Set_Trace_Enabled(false);
         EXPECT_TRUE(printed);
         return trace;
     }

@@ -1,0 +1,10 @@
+#include "S_trace_category.h"
+
+#include "S_trace.h"
+
+Q_LOGGING_CATEGORY(Trace_Category, "tk360r.trace", QtInfoMsg)
+
+void Follow_Trace_Category()
+{
+    Set_Trace_Enabled(Trace_Category().isDebugEnabled());
+}
