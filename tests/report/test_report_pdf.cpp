@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "../Pdf_words.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,21 +20,6 @@
 #include <vector>
 
 namespace {
-
-QString Run_Tool(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString() << " (poppler-utils) did not run";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QStringList Pdf_Words(const QString &pdf)
-{
-    return Run_Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-}
 
 int Pdf_Pages(const QString &pdf)
 {
@@ -45,19 +32,6 @@ QString Pdf_Page_Size(const QString &pdf)
 {
     const QString info = Run_Tool(QStringLiteral("pdfinfo"), {pdf});
     return QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]*)")).match(info).captured(1).trimmed();
-}
-
-// Where the words follow each other in words, from position from on; -1 when they do not.
-qsizetype Find_Words(const QStringList &words, qsizetype from, const QStringList &wanted)
-{
-    for (qsizetype i = from; i >= 0 && i + wanted.size() <= words.size(); ++i) {
-        qsizetype n = 0;
-        while (n < wanted.size() && words[i + n] == wanted[n])
-            ++n;
-        if (n == wanted.size())
-            return i + n;
-    }
-    return -1;
 }
 
 // The top of each word on the first page, in points, from pdftotext's word boxes.
