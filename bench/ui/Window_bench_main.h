@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Depth_project.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+// The benchmarks' project: components B1, B2, ... of design 120 with readings from 110 to 130,
+// statistics computed.
+inline void Fill_Bench_Project(Depth_Project &project, int components, int readings)
+{
+    for (int c = 0; c < components; ++c) {
+        Depth_Element *element = project.Add_Element();
+        element->Name = std::string(1, 'B').append(std::to_string(c + 1)).c_str();
+        element->Design_Depth = 120;
+        for (int i = 0; i < readings; ++i)
+            element->Depths[element->Points_Num++] = 110 + (c + i * 37) % 21;
+        element->Compute_Statistics();
+    }
+}
 
 // The main routine of a benchmark of windows: the application on the off-screen platform
 // (unless another is asked for) with its per-user folders in a scratch folder, so that the

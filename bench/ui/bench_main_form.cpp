@@ -1,16 +1,13 @@
-// The main window's rebuild, row selection and typed reading with 10,000 components of 100
-// readings, each measured as the user meets it (the handler, then the events it leaves for
-// layout and painting). Baselines from the same run, each the same operation on a small project:
-// the rebuild of an empty project, selecting the row of a one-component project, and a keystroke
-// on a project of one component. Goal: every large figure under one frame (16 ms).
+// The main window's rebuild and row selection with 10,000 components of 100 readings, each
+// measured as the user meets it (the handler, then the events it leaves for layout and painting).
+// Baselines from the same run, each the same operation on a small project: the rebuild of an
+// empty project and selecting the row of a one-component project. Goal: every large figure under
+// one frame (16 ms). Typed readings and Add data are measured in bench_editing.cpp.
 #include "Main_Form_Unit.h"
-#include "S_string_grid.h"
 #include "Window_bench_main.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QTest>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -33,14 +30,7 @@ std::vector<std::unique_ptr<TMain_Form>> Forms;
 TMain_Form &Make_Form(int components, int readings)
 {
     TMain_Form *form = Forms.emplace_back(std::make_unique<TMain_Form>()).get();
-    for (int c = 0; c < components; ++c) {
-        Depth_Element *element = form->Project.Add_Element();
-        element->Name = std::string(1, 'B').append(std::to_string(c + 1)).c_str();
-        element->Design_Depth = 120;
-        for (int i = 0; i < readings; ++i)
-            element->Depths[element->Points_Num++] = 110 + (c + i * 37) % 21;
-        element->Compute_Statistics();
-    }
+    Fill_Bench_Project(form->Project, components, readings);
     form->Refresh_Element_List();
     form->show();
     QApplication::processEvents();
@@ -138,51 +128,8 @@ void BM_Select_Row(benchmark::State &state)
            one_ms);
 }
 
-// The editor of reading 2 of the first component, holding "12".
-QLineEdit *Editor_On_Reading_2(TMain_Form &form)
-{
-    form.Element_List->selectionModel()->setCurrentIndex(form.Element_List->model()->index(0, 0),
-                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    S_String_Grid *grid = form.Data_View_Grid;
-    grid->setFocus();
-    grid->setCurrentCell(1, 1);
-    QTest::keyClick(grid, Qt::Key_1);
-    QLineEdit *editor = grid->Inplace_Editor();
-    if (editor)
-        QTest::keyClick(editor, Qt::Key_2);
-    return editor;
-}
-
-// Every keystroke runs the whole handler: "12" -> "1" -> "12" -> ...
-void Keystroke(QLineEdit *editor, bool &shorten)
-{
-    QTest::keyClick(editor, shorten ? Qt::Key_Backspace : Qt::Key_2);
-    shorten = !shorten;
-}
-
-void BM_Typed_Keystroke(benchmark::State &state)
-{
-    // The editors stay open across the framework's repeated runs of this function.
-    static QLineEdit *const large_editor = Editor_On_Reading_2(Large_Form());
-    static QLineEdit *const one_editor = Editor_On_Reading_2(Make_Form(1, Max_Points));
-    if (!large_editor || !one_editor) {
-        state.SkipWithError("no editor opened in the grid");
-        return;
-    }
-    bool large_shorten = true;
-    bool one_shorten = true;
-    std::vector<double> large_ms, one_ms;
-    for (auto _ : state) {
-        large_ms.push_back(Ms([&] { Keystroke(large_editor, large_shorten); }));
-        one_ms.push_back(Ms([&] { Keystroke(one_editor, one_shorten); }));
-    }
-    Report(state, {"typed keystroke in the grid, 10,000 components", 0, 0, "keystroke, one component"}, large_ms,
-           one_ms);
-}
-
 BENCHMARK(BM_Refresh_Element_List)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Select_Row)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Typed_Keystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
