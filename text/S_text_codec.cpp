@@ -20,8 +20,7 @@ bool Is_Ascii(const std::string &bytes)
 
 QString Gbk_To_QString(const std::string &gbk)
 {
-    QStringDecoder decoder(Codec_Name);
-    return decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+    return Gbk_Decoder().Decode(gbk);
 }
 
 QString Gbk_To_QString(const char *gbk)
@@ -59,12 +58,20 @@ bool Gbk_Can_Encode(const QString &text)
     return ok;
 }
 
-Gbk_Decoder::Gbk_Decoder() : Decoder(Codec_Name) {}
+Gbk_Decoder::Gbk_Decoder() : Decoder(Codec_Name, QStringConverter::Flag::Stateless) {}
 
 QString Gbk_Decoder::Decode(const std::string &gbk)
 {
     Decoder.resetState(); // a text cut inside a character leaves nothing behind for the next
-    return Decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+    QString text = Decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+    if (!Decoder.hasError())
+        return text;
+    // A first byte of a character at the very end is dropped without a replacement character,
+    // which would hide that the text is damaged. A line feed, never part of a character, ends it.
+    Decoder.resetState();
+    text = Decoder.decode(QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size())) + '\n');
+    text.chop(1);
+    return text;
 }
 
 void Gbk_Decoder::Append_Utf8(const std::string &gbk, std::string &out)

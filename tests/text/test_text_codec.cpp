@@ -82,6 +82,30 @@ TEST(Text_Codec_Refusal, Text_The_Code_Page_Cannot_Hold_Gives_Nothing)
     }
 }
 
+// Bytes that are no character in the code page show as replacement characters, so a damaged
+// text never looks whole; also a character's first byte at the very end of the text.
+TEST(Text_Codec_Damaged, Bytes_That_Are_No_Character_Show_As_Replacement_Characters)
+{
+    const QString replacement(QChar::ReplacementCharacter);
+    const std::string wood_and = "\xC4\xBE\xBA\xCD"; // 木和
+    Gbk_Decoder decoder;
+    const struct {
+        std::string Gbk;
+        QString Text;
+    } cases[] = {
+        {"\xD5", replacement},
+        {"AB\xD5", QStringLiteral("AB") + replacement},
+        {wood_and + "\xD5", QStringLiteral("木和") + replacement},
+        {wood_and.substr(0, 3), QStringLiteral("木") + replacement},
+        {"\xD5 " + wood_and, replacement + QStringLiteral(" 木和")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Gbk_To_QString(c.Gbk), c.Text) << testing::PrintToString(c.Gbk);
+        EXPECT_EQ(Gbk_To_QString(c.Gbk.c_str()), c.Text) << testing::PrintToString(c.Gbk);
+        EXPECT_EQ(decoder.Decode(c.Gbk), c.Text) << testing::PrintToString(c.Gbk); // kept for many texts
+    }
+}
+
 TEST(Text_Codec_Refusal, Null_Bytes_Read_As_The_Empty_Text)
 {
     EXPECT_EQ(Gbk_To_QString(static_cast<const char *>(nullptr)), QString());
