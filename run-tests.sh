@@ -1,8 +1,21 @@
 #!/bin/sh
-# Builds everything with the tests and runs the whole suite; ends with ctest's summary.
+# Builds everything with the tests and runs the whole suite twice: first in the sanitizer build
+# (clang with AddressSanitizer and UndefinedBehaviorSanitizer, plus the fuzz harnesses; the QEMU
+# end-to-end tests are left out of it), then in the normal build. Ends with ctest's summary of the
+# normal build; a failure in either gives a non-zero exit status.
 set -eu
 cd "$(dirname "$0")"
 sh packaging/install-deps.sh packaging/apt/run.txt packaging/apt/test*.txt
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test
-exec ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DTK360R_SANITIZE=ON -DTK360R_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build/sanitize
+sanitized=0
+ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)" || sanitized=$?
+if [ "$sanitized" -ne 0 ]; then
+  echo "run-tests.sh: the sanitizer build's tests failed (see above); the normal build's tests follow."
+fi
+status=0
+ctest --test-dir build/test --output-on-failure -j "$(nproc)" || status=$?
+[ "$sanitized" -eq 0 ] && [ "$status" -eq 0 ]

@@ -143,7 +143,7 @@ void Start_Agent()
 {
     // The platform's own file dialog is no widget the agent could fill in.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    new Window_Agent; // lives as long as the process
+    (new Window_Agent)->setParent(QCoreApplication::instance()); // lives as long as the application
 }
 
 } // namespace
