@@ -14,6 +14,7 @@
 #include "S_string_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -103,7 +104,16 @@ TMain_Form::TMain_Form(QWidget *parent)
     Restore_Window_Settings();
 }
 
-TMain_Form::~TMain_Form() = default;
+TMain_Form::~TMain_Form()
+{
+    // Nothing may reach the window once its destructor has begun. QWidget's destructor, which
+    // runs after the window's own parts are gone, closes a window that is still shown (ending a
+    // running cell edit, moving the focus) and then destroys its widgets.
+    if (qApp)
+        disconnect(qApp, nullptr, this, nullptr);
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void TMain_Form::Set_Dialogs(Main_Form_Dialogs *dialogs)
 {
