@@ -225,6 +225,8 @@ private:
     // The file an export writes: asked for, given the extension when it has none, and confirmed
     // when it exists. Empty when the user cancelled.
     QString Export_File_Name(const QString &caption, const QString &filter, const QString &extension);
+    // False when the file exists and the user does not want it replaced.
+    bool May_Write(const QString &path);
     bool Report_Ready();
     void End_Report_Run();
     // Runs a print or an export on a worker thread with its progress shown; true when work succeeded.

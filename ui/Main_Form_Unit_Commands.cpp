@@ -93,8 +93,7 @@ bool TMain_Form::Save_Project()
     if (!path.endsWith(Project_Extension, Qt::CaseSensitive))
         path += Project_Extension;
     const QString shown = QDir::toNativeSeparators(path);
-    if (QFileInfo::exists(path)
-        && !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QStringLiteral("文件%1已存在，是否覆盖？").arg(shown)))
+    if (!May_Write(path))
         return false;
     if (!Project.Save_To_File(File_System_Name(path))) {
         Show_Message(QStringLiteral("工程文件[%1]导出失败！").arg(shown));

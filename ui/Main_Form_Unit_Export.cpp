@@ -103,11 +103,14 @@ QString TMain_Form::Export_File_Name(const QString &caption, const QString &filt
         return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += extension;
-    if (QFileInfo::exists(path) &&
-        !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"),
-                             QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(path))))
-        return {};
-    return path;
+    return May_Write(path) ? path : QString();
+}
+
+bool TMain_Form::May_Write(const QString &path)
+{
+    return !QFileInfo::exists(path) ||
+           Dialogs->Ask_Yes_No(this, QStringLiteral("提示"),
+                               QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(path)));
 }
 
 void TMain_Form::Export_Xlsx_ActExecute()
