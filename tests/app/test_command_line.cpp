@@ -1,6 +1,7 @@
 // The program's command line, run as a separate process with no display at all: a console
 // command that started a windowing system would abort there.
 #include "Export_test_fixture.h"
+#include "Model_test_support.h"
 #include "Workbook_dump.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,7 @@ struct Run_Result {
     std::string Err;
 };
 
-std::string Read_File(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using model_test::Read_File;
 
 class App_Command_Line : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // 恢复 and the recovered project saved through the real dialogs (a user-playing agent is loaded
 // into the program for that), then compared with the project as it was edited.
 #include "Depth_project.h"
+#include "Model_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read_File(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using model_test::Read_File;
 
 class Recovery_Process : public testing::Test {
 protected:

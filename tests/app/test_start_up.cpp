@@ -3,6 +3,7 @@
 // creates nothing, neither there nor in the home folder (settings go to ~/.config/tk360r only
 // once something is written).
 #include "Depth_project.h"
+#include "Model_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,7 @@ std::vector<std::string> Everything_Under(const fs::path &folder)
     return found;
 }
 
-std::string Read_File(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using model_test::Read_File;
 
 // Opens the pipe for writing once the program opens it for reading, which it does only after
 // its window is up; -1 if the program ended first or took longer than a minute.
