@@ -190,11 +190,11 @@ struct Depth_Report::Impl {
 Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(project))
 {
     S_Grid_Report &engine = D->Engine;
-    engine.OnFetchRecord = [this](S_Grid_Report &sender, bool &end) { Depth_Grid_ReportFetchRecord(sender, end); };
-    engine.OnProcessRecord = [this](S_Grid_Report &sender) { Depth_Grid_ReportProcessRecord(sender); };
-    engine.OnGroupBegin = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupBegin(sender, group); };
-    engine.OnGroupEnd = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupEnd(sender, group); };
-    engine.OnSeekRecord = [this](S_Grid_Report &, int group, int record) {
+    engine.On_Fetch_Record = [this](S_Grid_Report &sender, bool &end) { Depth_Grid_ReportFetchRecord(sender, end); };
+    engine.On_Process_Record = [this](S_Grid_Report &sender) { Depth_Grid_ReportProcessRecord(sender); };
+    engine.On_Group_Begin = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupBegin(sender, group); };
+    engine.On_Group_End = [this](S_Grid_Report &sender, int group) { Depth_Grid_ReportGroupEnd(sender, group); };
+    engine.On_Seek_Record = [this](S_Grid_Report &, int group, int record) {
         if (group < 0) {
             D->Set_Project_Fields();
             return;
@@ -203,15 +203,15 @@ Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(pr
         if (element && record >= 0 && record < element->Reading_Count())
             D->Set_Reading_Fields(*element, record);
     };
-    engine.OnSeekGroup = [this](S_Grid_Report &sender, int group) {
+    engine.On_Seek_Group = [this](S_Grid_Report &sender, int group) {
         if (const Depth_Element *element = D->Group_Element(group))
             Impl::Set_Component_Parameters(sender, *element);
     };
-    engine.OnDrawChart = [this](S_Grid_Report &, QPainter &painter, const QRectF &area, int group) {
+    engine.On_Draw_Chart = [this](S_Grid_Report &, QPainter &painter, const QRectF &area, int group) {
         if (const Depth_Element *element = D->Group_Element(group))
             Draw_Element_Chart(painter, area, painter.device()->logicalDpiX() / Chart_Screen_Dpi, *element);
     };
-    engine.OnSeekSummary = [this](S_Grid_Report &sender, int row) {
+    engine.On_Seek_Summary = [this](S_Grid_Report &sender, int row) {
         if (row < 0)
             D->Set_Totals(sender);
         else
@@ -225,10 +225,10 @@ bool Depth_Report::Load_Template(const std::string &path)
 {
     D->Path = path;
     D->Report_Fields = tag_Report_Field();
-    if (!D->Engine.LoadFromFile(QFile::decodeName(path.c_str())))
+    if (!D->Engine.Load_From_File(QFile::decodeName(path.c_str())))
         return false;
     for (const auto &[name, member] : Field_Names)
-        D->Report_Fields.*member = D->Engine.FieldByName(QLatin1String(name));
+        D->Report_Fields.*member = D->Engine.Field_By_Name(QLatin1String(name));
     return true;
 }
 

@@ -54,7 +54,7 @@ void S_Report_Field::Set_Text(const QString &value)
 S_Grid_Report::S_Grid_Report() = default;
 S_Grid_Report::~S_Grid_Report() = default;
 
-bool S_Grid_Report::LoadFromFile(const QString &path)
+bool S_Grid_Report::Load_From_File(const QString &path)
 {
     if (State != Phase::Idle)
         return false; // handles are in use by the running report
@@ -77,7 +77,7 @@ bool S_Grid_Report::LoadFromFile(const QString &path)
     return true;
 }
 
-S_Report_Field *S_Grid_Report::FieldByName(const QString &name)
+S_Report_Field *S_Grid_Report::Field_By_Name(const QString &name)
 {
     for (const auto &field : Fields)
         if (field->Name() == name)
@@ -147,13 +147,13 @@ bool S_Grid_Report::Run()
 
 void S_Grid_Report::Fetch_All()
 {
-    if (!OnFetchRecord)
+    if (!On_Fetch_Record)
         return;
     State = Phase::Fetching;
     for (;;) {
         Clear_Values();
         bool end_of_data = false;
-        OnFetchRecord(*this, end_of_data);
+        On_Fetch_Record(*this, end_of_data);
         if (end_of_data)
             break; // the call that reports the end brings no record
         ++Collected.Record_Count;
@@ -169,8 +169,8 @@ void S_Grid_Report::Process_All()
     Begin_Group(0);
     for (Processed_Record = 0; Processed_Record < count; ++Processed_Record) {
         State = Phase::Processing;
-        if (OnProcessRecord)
-            OnProcessRecord(*this);
+        if (On_Process_Record)
+            On_Process_Record(*this);
     }
     Processed_Record = -1;
     End_Group(count);
@@ -192,8 +192,8 @@ void S_Grid_Report::Begin_Group(int first_record)
 {
     Collected.Groups.push_back({first_record, 0});
     State = Phase::Group_Event;
-    if (OnGroupBegin)
-        OnGroupBegin(*this, static_cast<int>(Collected.Groups.size()) - 1);
+    if (On_Group_Begin)
+        On_Group_Begin(*this, static_cast<int>(Collected.Groups.size()) - 1);
 }
 
 void S_Grid_Report::End_Group(int end_record)
@@ -201,8 +201,8 @@ void S_Grid_Report::End_Group(int end_record)
     Report_Group &group = Collected.Groups.back();
     group.Record_Count = end_record - group.First_Record;
     State = Phase::Group_Event;
-    if (OnGroupEnd)
-        OnGroupEnd(*this, static_cast<int>(Collected.Groups.size()) - 1);
+    if (On_Group_End)
+        On_Group_End(*this, static_cast<int>(Collected.Groups.size()) - 1);
 }
 
 void S_Grid_Report::Set_Document_Info(const QString &title, const QString &creator)
@@ -219,24 +219,24 @@ void S_Grid_Report::Seek_Record(int group, int record)
     Record_Sought = key;
     State = Phase::Seeking;
     Clear_Values();
-    if (OnSeekRecord)
-        OnSeekRecord(*this, group, record);
+    if (On_Seek_Record)
+        On_Seek_Record(*this, group, record);
     State = Phase::Idle;
 }
 
 void S_Grid_Report::Seek_Group(int group)
 {
     Seek_Parameters({1, group, 0}, [this, group] {
-        if (OnSeekGroup && group >= 0)
-            OnSeekGroup(*this, group);
+        if (On_Seek_Group && group >= 0)
+            On_Seek_Group(*this, group);
     });
 }
 
 void S_Grid_Report::Seek_Summary(int row)
 {
     Seek_Parameters({2, row, 0}, [this, row] {
-        if (OnSeekSummary)
-            OnSeekSummary(*this, row);
+        if (On_Seek_Summary)
+            On_Seek_Summary(*this, row);
     });
 }
 

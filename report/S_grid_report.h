@@ -82,10 +82,10 @@ struct Report_Progress {
 };
 
 // The report engine: a template, its fields and parameters, and the events through which the
-// program hands it its records. A run first raises OnFetchRecord until the handler reports
-// the end of the data, then OnProcessRecord once per record in fetch order; the records form one
-// group until Group_Break starts the next. OnGroupBegin is raised before a group's first
-// record is processed, OnGroupEnd as it ends: inside Group_Break, or after the last record.
+// program hands it its records. A run first raises On_Fetch_Record until the handler reports
+// the end of the data, then On_Process_Record once per record in fetch order; the records form one
+// group until Group_Break starts the next. On_Group_Begin is raised before a group's first
+// record is processed, On_Group_End as it ends: inside Group_Break, or after the last record.
 // The run keeps only how many records each group has. While a page is drawn the engine asks for
 // the values of each band again through the seek events.
 class S_Grid_Report {
@@ -96,13 +96,13 @@ public:
     S_Grid_Report &operator=(const S_Grid_Report &) = delete;
 
     // Replaces the template. On failure the engine has no template and Last_Error says why.
-    bool LoadFromFile(const QString &path);
+    bool Load_From_File(const QString &path);
     bool Loaded() const { return Has_Template; }
     const QString &Last_Error() const { return Error; }
     const S_Report_Template &Template() const { return Layout; }
 
-    // Handles stay valid until the next LoadFromFile; a name the template lacks gives nullptr.
-    S_Report_Field *FieldByName(const QString &name);
+    // Handles stay valid until the next Load_From_File; a name the template lacks gives nullptr.
+    S_Report_Field *Field_By_Name(const QString &name);
     S_Report_Parameter *Parameter_By_Name(const QString &name);
 
     // The detail grid's group break, group level 1: while a record is processed, the running
@@ -146,19 +146,19 @@ public:
     // The document's title and creator, written into the PDF and given to the print job.
     void Set_Document_Info(const QString &title, const QString &creator);
 
-    std::function<void(S_Grid_Report &sender, bool &end_of_data)> OnFetchRecord;
-    std::function<void(S_Grid_Report &sender)> OnProcessRecord;
-    std::function<void(S_Grid_Report &sender, int group)> OnGroupBegin;
-    std::function<void(S_Grid_Report &sender, int group)> OnGroupEnd;
+    std::function<void(S_Grid_Report &sender, bool &end_of_data)> On_Fetch_Record;
+    std::function<void(S_Grid_Report &sender)> On_Process_Record;
+    std::function<void(S_Grid_Report &sender, int group)> On_Group_Begin;
+    std::function<void(S_Grid_Report &sender, int group)> On_Group_End;
 
     // The seek events: set the fields of record `record` (counted within the group) of group
     // `group`, or the report's own record for group -1; the parameters of a group; the parameters of
     // summary row `row`, or the totals for -1.
-    std::function<void(S_Grid_Report &sender, int group, int record)> OnSeekRecord;
-    std::function<void(S_Grid_Report &sender, int group)> OnSeekGroup;
-    std::function<void(S_Grid_Report &sender, int row)> OnSeekSummary;
+    std::function<void(S_Grid_Report &sender, int group, int record)> On_Seek_Record;
+    std::function<void(S_Grid_Report &sender, int group)> On_Seek_Group;
+    std::function<void(S_Grid_Report &sender, int row)> On_Seek_Summary;
     // Draws a chart item of a band of group `group` into area (device units of painter).
-    std::function<void(S_Grid_Report &sender, QPainter &painter, const QRectF &area, int group)> OnDrawChart;
+    std::function<void(S_Grid_Report &sender, QPainter &painter, const QRectF &area, int group)> On_Draw_Chart;
 
 private:
     friend class S_Report_Field;

@@ -107,9 +107,9 @@ void S_Report_Painter::Paint_Item(const Report_Item &item, double top, const Con
         Paint_Text(item, item.Rect.translated(origin), context);
         return;
     case Report_Item::Kind::Chart:
-        if (Engine.OnDrawChart && context.Band->Group >= 0) {
+        if (Engine.On_Draw_Chart && context.Band->Group >= 0) {
             Painter.save();
-            Engine.OnDrawChart(Engine, Painter, To_Device(item.Rect.translated(origin)), context.Band->Group);
+            Engine.On_Draw_Chart(Engine, Painter, To_Device(item.Rect.translated(origin)), context.Band->Group);
             Painter.restore();
         }
         return;

@@ -32,29 +32,29 @@ protected:
     void Load(const QByteArray &text)
     {
         const QString path = Folder.Write(QStringLiteral("engine.grf"), text);
-        ASSERT_TRUE(Report.LoadFromFile(path)) << Report.Last_Error().toStdString();
-        Number = Report.FieldByName(QStringLiteral("Number"));
+        ASSERT_TRUE(Report.Load_From_File(path)) << Report.Last_Error().toStdString();
+        Number = Report.Field_By_Name(QStringLiteral("Number"));
         ASSERT_NE(Number, nullptr);
     }
 
     void Feed(int count, std::vector<int> breaks)
     {
-        Report.OnFetchRecord = [this, count](S_Grid_Report &, bool &end) {
+        Report.On_Fetch_Record = [this, count](S_Grid_Report &, bool &end) {
             end = Fetched == count;
             Log.push_back(end ? std::string("F-end") : std::string(1, 'F').append(std::to_string(Fetched)));
             if (!end)
                 Number->Set_Integer(++Fetched);
         };
-        Report.OnProcessRecord = [this, breaks](S_Grid_Report &sender) {
+        Report.On_Process_Record = [this, breaks](S_Grid_Report &sender) {
             Log.push_back(std::string(1, 'P').append(std::to_string(Processed)));
             for (int at : breaks)
                 if (at == Processed)
                     Log.push_back(sender.Group_Break(1) ? "break" : "no break");
             Log.push_back(std::string(1, 'P').append(std::to_string(Processed++)).append("-done"));
         };
-        Report.OnGroupBegin = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'B').append(std::to_string(group))); };
-        Report.OnGroupEnd = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'E').append(std::to_string(group))); };
-        Report.OnSeekGroup = [this](S_Grid_Report &sender, int group) {
+        Report.On_Group_Begin = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'B').append(std::to_string(group))); };
+        Report.On_Group_End = [this](S_Grid_Report &, int group) { Log.push_back(std::string(1, 'E').append(std::to_string(group))); };
+        Report.On_Seek_Group = [this](S_Grid_Report &sender, int group) {
             Log.push_back(std::string(1, 'G').append(std::to_string(group)));
             sender.Parameter_By_Name(QStringLiteral("Title"))->Set_Text(QStringLiteral("group %1").arg(group));
         };
@@ -107,9 +107,9 @@ TEST_F(Engine_Test, FetchesToTheEndThenProcessesWithGroupEventsInsideTheBreak)
 
 TEST_F(Engine_Test, ValuesBelongToTheRecordBeingFetchedOrSought)
 {
-    S_Report_Field *label = Report.FieldByName(QStringLiteral("Label"));
+    S_Report_Field *label = Report.Field_By_Name(QStringLiteral("Label"));
     std::vector<QString> fetched;
-    Report.OnFetchRecord = [&](S_Grid_Report &sender, bool &end) {
+    Report.On_Fetch_Record = [&](S_Grid_Report &sender, bool &end) {
         // Nothing is left over from the record before.
         fetched.push_back(Report_Value_Text(sender.Value(1)));
         end = Fetched == 2;
@@ -120,7 +120,7 @@ TEST_F(Engine_Test, ValuesBelongToTheRecordBeingFetchedOrSought)
         label->Set_Text(QStringLiteral("二"));
         fetched.push_back(Report_Value_Text(sender.Value(0)));
     };
-    Report.OnProcessRecord = [&](S_Grid_Report &sender) {
+    Report.On_Process_Record = [&](S_Grid_Report &sender) {
         label->Set_Text(QStringLiteral("late"));
         fetched.push_back(Report_Value_Text(sender.Value(1)));
     };
@@ -129,7 +129,7 @@ TEST_F(Engine_Test, ValuesBelongToTheRecordBeingFetchedOrSought)
     EXPECT_EQ(Report.Data().Record_Count, 2);
 
     int seeks = 0;
-    Report.OnSeekRecord = [&](S_Grid_Report &, int group, int record) {
+    Report.On_Seek_Record = [&](S_Grid_Report &, int group, int record) {
         ++seeks;
         if (record == 1)
             Number->Set_Integer(group * 100 + record);
@@ -157,8 +157,8 @@ TEST_F(Engine_Test, BreakOutsideProcessingOrOfAnotherLevelDoesNothing)
 {
     EXPECT_FALSE(Report.Group_Break(1));
     Feed(2, {});
-    Report.OnProcessRecord = [](S_Grid_Report &sender) { EXPECT_FALSE(sender.Group_Break(2)); };
-    Report.OnGroupEnd = [](S_Grid_Report &sender, int) { EXPECT_FALSE(sender.Group_Break(1)); };
+    Report.On_Process_Record = [](S_Grid_Report &sender) { EXPECT_FALSE(sender.Group_Break(2)); };
+    Report.On_Group_End = [](S_Grid_Report &sender, int) { EXPECT_FALSE(sender.Group_Break(1)); };
     ASSERT_TRUE(Report.Run());
     EXPECT_EQ(Report.Data().Groups.size(), 1u);
 }
@@ -173,8 +173,8 @@ TEST_F(Engine_Test, NoRecordsNoGroups)
 
 TEST_F(Engine_Test, UnknownNamesGiveNoHandle)
 {
-    EXPECT_EQ(Report.FieldByName(QStringLiteral("Title")), nullptr);
-    EXPECT_EQ(Report.FieldByName(QStringLiteral("number")), nullptr);
+    EXPECT_EQ(Report.Field_By_Name(QStringLiteral("Title")), nullptr);
+    EXPECT_EQ(Report.Field_By_Name(QStringLiteral("number")), nullptr);
     EXPECT_EQ(Report.Parameter_By_Name(QStringLiteral("Number")), nullptr);
     EXPECT_NE(Report.Parameter_By_Name(QStringLiteral("Title")), nullptr);
 }
@@ -183,7 +183,7 @@ TEST_F(Engine_Test, ARunFromInsideAnEventIsRefused)
 {
     Feed(1, {});
     bool nested = true;
-    Report.OnProcessRecord = [&](S_Grid_Report &sender) { nested = sender.Run(); };
+    Report.On_Process_Record = [&](S_Grid_Report &sender) { nested = sender.Run(); };
     ASSERT_TRUE(Report.Run());
     EXPECT_FALSE(nested);
     EXPECT_EQ(Report.Data().Record_Count, 1);
@@ -191,9 +191,9 @@ TEST_F(Engine_Test, ARunFromInsideAnEventIsRefused)
 
 TEST_F(Engine_Test, FailedLoadLeavesNoTemplate)
 {
-    EXPECT_FALSE(Report.LoadFromFile(Folder.File(QStringLiteral("missing.grf"))));
+    EXPECT_FALSE(Report.Load_From_File(Folder.File(QStringLiteral("missing.grf"))));
     EXPECT_FALSE(Report.Loaded());
-    EXPECT_EQ(Report.FieldByName(QStringLiteral("Number")), nullptr);
+    EXPECT_EQ(Report.Field_By_Name(QStringLiteral("Number")), nullptr);
     EXPECT_FALSE(Report.Run());
     EXPECT_FALSE(Report.Last_Error().isEmpty());
 }

@@ -28,7 +28,7 @@ protected:
     {
         ASSERT_TRUE(Report.Load_Template(Default_Template_Path())) << Report.Template_Error().toStdString();
         S_Grid_Report &engine = Report.Depth_Grid_Report();
-        engine.OnFetchRecord = [this, inner = engine.OnFetchRecord](S_Grid_Report &sender, bool &end) {
+        engine.On_Fetch_Record = [this, inner = engine.On_Fetch_Record](S_Grid_Report &sender, bool &end) {
             inner(sender, end);
             Fetches.push_back({end, Report.Report_Point_Index, Report.Report_Element_Index});
             if (end)
@@ -38,7 +38,7 @@ protected:
                 values.push_back(Report_Value_Text(sender.Value(f)));
             Fetched_Values.push_back(values);
         };
-        engine.OnGroupEnd = [this, inner = engine.OnGroupEnd](S_Grid_Report &sender, int group) {
+        engine.On_Group_End = [this, inner = engine.On_Group_End](S_Grid_Report &sender, int group) {
             Group_End_Elements.push_back(Report.Report_Element_Index);
             inner(sender, group);
         };
