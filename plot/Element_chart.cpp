@@ -138,7 +138,7 @@ Chart_Window Compute_Chart_Window(const Depth_Element &component)
     window.Lower = static_cast<int64_t>(component.Design_Depth) + component.Negative_Limit;
     const int64_t top = std::max<int64_t>(component.Max_Depth, window.Upper);
     const int64_t bottom = std::min<int64_t>(component.Min_Depth, window.Lower);
-    window.X_End = Round_Up_Past(component.Points_Num, 10);
+    window.X_End = Round_Up_Past(component.Reading_Count(), 10);
     window.Y_Top = Round_Up_Past(top, 5);
     window.Y_Bottom = Round_Down_Past(bottom, 5);
     return window;

@@ -297,6 +297,29 @@ TEST_F(Chart, SingleReadingIsOneCrossWithoutLine)
     EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Green)), near);
 }
 
+TEST_F(Chart, StoredCountOutOfRangeShowsTheClampedReadings)
+{
+    // A damaged record can store any count; the chart shows the readings the component holds,
+    // over their window, and reads nothing past them.
+    Depth_Element full;
+    full.Design_Depth = 100;
+    for (int i = 0; i < Max_Points; ++i)
+        full.Depths[full.Points_Num++] = 90 + i % 20;
+    full.Compute_Statistics();
+    const struct {
+        int32_t Stored, Holds;
+        int64_t X_End;
+    } cases[] = {{250, 100, 110}, {101, 100, 110}, {-3, 0, 10}, {-13, 0, 10}};
+    for (const auto &c : cases) {
+        Depth_Element stored = full;
+        stored.Points_Num = c.Stored;
+        Depth_Element holds = full;
+        holds.Points_Num = c.Holds;
+        EXPECT_EQ(Compute_Chart_Window(stored).X_End, c.X_End) << c.Stored;
+        EXPECT_TRUE(Paint(&stored, -1) == Paint(&holds, -1)) << c.Stored;
+    }
+}
+
 TEST(Chart_Without_Bitmap, PaintBeforeResizeDrawsAndTracesNothing)
 {
     Plot2d plot;
