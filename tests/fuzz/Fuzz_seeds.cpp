@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using model_test::File_Bytes;
+using model_test::Read_File;
 
 namespace {
 
@@ -47,14 +48,6 @@ private:
     fs::path Folder;
     std::set<std::string> Written;
 };
-
-std::string Read_File(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Record_Bytes_Of(const Record_Image &record)
 {
@@ -206,7 +199,7 @@ int main(int argc, char **argv)
         Project_Of_Records(std::vector<Record_Image>(scenario_records.begin(),
                                                      scenario_records.begin() + std::min<std::size_t>(scenario_records.size(), 12)),
                            downloaded);
-        projects.Add(Read_File(downloaded));
+        projects.Add(Read_File(downloaded.string()));
         fs::remove(downloaded);
         fs::copy(projects.Path(), out / "csv_export", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
 
@@ -225,7 +218,10 @@ int main(int argc, char **argv)
         texts.Add(model_test::New_Component_Gbk);
 
         Corpus templates(out, "report_template");
-        const std::string default_template = Read_File(source / "report/Depth_Report.grf");
+        const fs::path template_file = source / "report/Depth_Report.grf";
+        const std::string default_template = Read_File(template_file.string());
+        if (default_template.empty())
+            throw std::runtime_error("cannot read " + template_file.string());
         for (const std::string &variant : Template_Variants(default_template))
             templates.Add(variant);
         // The template's own texts (UTF-8) are what the conversion meets from the windows.
