@@ -28,7 +28,8 @@ struct Window_Case {
 
 void PrintTo(const Window_Case &c, std::ostream *out)
 {
-    *out << "design " << c.Design << " +" << c.Positive << "/" << c.Negative << ", " << c.Points << " readings";
+    *out << "design " << c.Design << " +" << c.Positive << "/" << c.Negative << ", " << c.Points << " readings, smallest "
+         << c.Min << ", largest " << c.Max;
 }
 
 class Chart_Windows : public testing::TestWithParam<Window_Case> {};
