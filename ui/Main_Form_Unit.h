@@ -78,7 +78,23 @@ public:
     // From 导入数据 until the download's end has been shown.
     bool Download_Running() const;
 
+    // For tests and benchmarks, which need a project of a given shape at once, the project's
+    // data to compare, and what no widget shows.
+    // The open project, read-only.
+    const Depth_Project &Open_Project() const { return Project; }
+    // The window takes project as if it had been opened from a file that was never saved: the
+    // undo history starts afresh and the first component is shown.
+    void Show_Project(Depth_Project &&project) { Take_Project(std::move(project), QString()); }
+    // Rebuilds the list, the totals, the panel, the grid and the chart from the project: what
+    // every change of the whole project costs, which the benchmarks time.
     void Refresh_Element_List();
+    // The reading the chart's cursor marks and 移除数据 removes; -1 for none. The grid's current
+    // cell does not tell it: removing a reading leaves the cell where it was.
+    int32_t Current_Reading() const { return Current_Point; }
+    // The channel to the instrument, which a window being destroyed asks to stop before it waits
+    // for the download's thread.
+    const Instrument_Link &Instrument() const { return Device; }
+
     // Fills the panel and the grid from element, or from a new component's values for none.
     void Show_Element(const Depth_Element *element);
     void Show_Totals();

@@ -31,6 +31,7 @@ const QString Splitters_Key = QStringLiteral("Window/Splitters");
 void TMain_Form::Create_Keeping()
 {
     Undo_Stack = new QUndoStack(this);
+    Undo_Stack->setObjectName(QStringLiteral("Undo_Stack"));
     Undo_Act = Undo_Stack->createUndoAction(this, QStringLiteral("撤销"));
     Undo_Act->setObjectName(QStringLiteral("Undo_Act"));
     Redo_Act = Undo_Stack->createRedoAction(this, QStringLiteral("重做"));
@@ -45,6 +46,7 @@ void TMain_Form::Create_Keeping()
     connect(Undo_Stack, &QUndoStack::indexChanged, this, &TMain_Form::Project_History_Changed);
 
     Recovery = new Recovery_Copy(Project, [this] { return Project_File; }, this);
+    Recovery->setObjectName(QStringLiteral("Recovery"));
 
     Recent_Menu = new QMenu(QStringLiteral("最近打开的工程"), this);
     Recent_Menu->setObjectName(QStringLiteral("Recent_Menu"));

@@ -1,6 +1,7 @@
 // Writes the README's picture of the main window with a small project: main_window_picture FILE.png
 #include "Main_Form_Look.h"
 #include "Main_Form_Unit.h"
+#include "Window_children.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
 
@@ -51,14 +52,15 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     Apply_Look(application);
     TMain_Form form;
-    Fill_Project(form.Project);
-    form.Refresh_Element_List();
+    Depth_Project project;
+    Fill_Project(project);
+    form.Show_Project(std::move(project));
     form.setWindowState(Qt::WindowNoState);
     form.resize(1200, 760);
     form.show();
-    form.Element_List->selectionModel()->setCurrentIndex(form.Element_List->model()->index(1, 0),
+    Child_Named<QTreeView>(form, "Element_List")->selectionModel()->setCurrentIndex(Child_Named<QTreeView>(form, "Element_List")->model()->index(1, 0),
                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    form.Data_View_Grid->setCurrentCell(6, 1);
+    Child_Named<S_String_Grid>(form, "Data_View_Grid")->setCurrentCell(6, 1);
     for (int pass = 0; pass < 20; ++pass)
         QApplication::processEvents();
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {

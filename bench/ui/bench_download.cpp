@@ -10,9 +10,9 @@
 // window's command (the worker thread, its progress signals, the append and the one rebuild of
 // the list), less the same libusb calls made directly on the simulated bus in the same run.
 // Goal: under 1 % of a full-speed USB frame (1 ms) per record.
-#include "Download_Worker.h"
 #include "Main_Form_Dialogs.h"
 #include "Main_Form_Unit.h"
+#include "Window_children.h"
 #include "Usb_sim.h"
 #include "Window_bench_main.h"
 
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,7 +37,12 @@ using Clock = std::chrono::steady_clock;
 // The window's questions answered without a user: the benchmark only waits for the end.
 class Silent_Dialogs : public Main_Form_Dialogs {
 public:
-    void Show_Message(QWidget *, const QString &, const QString &text) override { Last_Message = text; }
+    void Show_Message(QWidget *, const QString &, const QString &text) override
+    {
+        Last_Message = text;
+        if (On_Message)
+            On_Message();
+    }
     bool Ask_Yes_No(QWidget *, const QString &, const QString &) override { return false; }
     int Ask_Choice(QWidget *, const QString &, const QString &, const QStringList &, int escape) override
     {
@@ -51,6 +57,8 @@ public:
         return work();
     }
     QString Last_Message;
+    // Called with each message shown (the last thing the window does at a download's end).
+    std::function<void()> On_Message;
 };
 
 struct Figures {
@@ -86,15 +94,16 @@ template <typename Done> double Largest_Latency_Ms(Done done, std::chrono::milli
     return worst;
 }
 
-// Triggers 导入数据 and runs the event loop until the window has taken the download's end.
-void Download_Through(TMain_Form &form)
+// Triggers 导入数据 and runs the event loop until the window has shown the download's end.
+void Download_Through(TMain_Form &form, Silent_Dialogs &dialogs)
 {
     QEventLoop loop;
-    // Connected after the window's own handler, so the loop ends once the window is done.
-    QObject::connect(form.Downloader.get(), &Download_Worker::Finished, &loop, &QEventLoop::quit);
-    form.Import_Data_Act->trigger();
+    // The window tells the download's outcome once it has appended the components read.
+    dialogs.On_Message = [&loop] { loop.quit(); };
+    Child_Named<QAction>(form, "Import_Data_Act")->trigger();
     if (form.Download_Running())
         loop.exec();
+    dialogs.On_Message = nullptr;
 }
 
 std::unique_ptr<TMain_Form> Make_Form(Silent_Dialogs &dialogs)
@@ -116,7 +125,7 @@ void BM_Event_Loop_During_Slow_Download(benchmark::State &state)
         Measured.Idle_Latency_Ms = Largest_Latency_Ms([] { return false; }, std::chrono::seconds(2));
         Usb_Sim::Set_Transfer_Delay(std::chrono::seconds(1));
         const auto start = Clock::now();
-        form->Import_Data_Act->trigger();
+        Child_Named<QAction>(*form, "Import_Data_Act")->trigger();
         Measured.Busy_Latency_Ms =
             Largest_Latency_Ms([&] { return !form->Download_Running(); }, std::chrono::seconds(60));
         Measured.Download_Seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -144,9 +153,9 @@ void BM_Own_Time_Per_Record(benchmark::State &state)
         Usb_Sim::Make_Download_Calls(records);
         bus += std::chrono::duration<double>(Clock::now() - start).count();
         start = Clock::now();
-        Download_Through(*form);
+        Download_Through(*form, dialogs);
         window += std::chrono::duration<double>(Clock::now() - start).count();
-        if (form->Project.Element_Count() != records)
+        if (form->Open_Project().Element_Count() != records)
             state.SkipWithError("download incomplete");
     }
     const double runs = static_cast<double>(state.iterations());

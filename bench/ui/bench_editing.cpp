@@ -6,6 +6,7 @@
 // the other size. Goals: median under 4 ms at 100,000 components, and at most 1.5 times the
 // median at 1,000.
 #include "Main_Form_Unit.h"
+#include "Window_children.h"
 #include "S_string_grid.h"
 #include "Window_bench_main.h"
 
@@ -50,8 +51,9 @@ TMain_Form &Form(int components, int readings)
     if (form)
         return *form;
     form = std::make_unique<TMain_Form>();
-    Fill_Bench_Project(form->Project, components, readings);
-    form->Refresh_Element_List();
+    Depth_Project project;
+    Fill_Bench_Project(project, components, readings);
+    form->Show_Project(std::move(project));
     form->show();
     Settle();
     return *form;
@@ -84,7 +86,7 @@ void Keep(benchmark::State &state, const char *step, int components, const std::
 // The editor of reading 2 of the first component, holding "12".
 QLineEdit *Editor_On_Reading_2(TMain_Form &form)
 {
-    S_String_Grid *grid = form.Data_View_Grid;
+    S_String_Grid *grid = Child_Named<S_String_Grid>(form, "Data_View_Grid");
     grid->setFocus();
     grid->setCurrentCell(1, 1);
     QTest::keyClick(grid, Qt::Key_1);
@@ -123,12 +125,12 @@ void BM_Add_Data(benchmark::State &state)
     TMain_Form &form = Form(components, Max_Points / 2);
     std::vector<double> ms;
     for (auto _ : state) {
-        form.Data_View_Grid->setCurrentCell(25, 1);
+        Child_Named<S_String_Grid>(form, "Data_View_Grid")->setCurrentCell(25, 1);
         Settle();
-        ms.push_back(Ms([&] { form.Add_Data_Act->trigger(); }));
+        ms.push_back(Ms([&] { Child_Named<QAction>(form, "Add_Data_Act")->trigger(); }));
         state.PauseTiming();
-        form.Data_View_Grid->setCurrentCell(26, 1);
-        form.Remove_Data_Act->trigger();
+        Child_Named<S_String_Grid>(form, "Data_View_Grid")->setCurrentCell(26, 1);
+        Child_Named<QAction>(form, "Remove_Data_Act")->trigger();
         Settle();
         state.ResumeTiming();
     }

@@ -12,13 +12,16 @@
 // snapshot) against the whole copy (snapshot and safe save on the worker thread). Goal: the
 // window's share under 16 ms.
 #include "Main_Form_Unit.h"
+#include "Window_children.h"
 #include "Project_undo_steps.h"
 #include "Recovery_copy.h"
+#include "S_string_grid.h"
 #include "Window_bench_main.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -153,13 +156,30 @@ void BM_Step_Record_Undo_Redo(benchmark::State &state)
     }
 }
 
+// Types reading 2 of the first component one higher into the grid, as the user does: one step.
+void Type_Next_Reading(TMain_Form &form)
+{
+    S_String_Grid *grid = Child_Named<S_String_Grid>(form, "Data_View_Grid");
+    const QString text = QString::number(form.Open_Project().Get_Element(0)->Depths[1] + 1);
+    grid->setFocus();
+    grid->setCurrentCell(0, 1); // a cell of its own starts a step of its own
+    grid->setCurrentCell(1, 1);
+    QTest::keyClicks(grid, text.left(1));
+    if (QLineEdit *editor = grid->Inplace_Editor()) {
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    QApplication::processEvents();
+}
+
 // The window's 撤销 and 重做 of a typed reading, with the list, panel, grid and chart shown again.
 void BM_Window_Undo_Redo(benchmark::State &state)
 {
     const auto make = [](int components) -> TMain_Form & {
         TMain_Form &form = *Forms.emplace_back(std::make_unique<TMain_Form>());
-        Fill(form.Project, components);
-        form.Refresh_Element_List();
+        Depth_Project project;
+        Fill(project, components);
+        form.Show_Project(std::move(project));
         form.show();
         QApplication::processEvents();
         return form;
@@ -167,13 +187,13 @@ void BM_Window_Undo_Redo(benchmark::State &state)
     static TMain_Form &large = make(Large_Components);
     static TMain_Form &one = make(1);
     const auto round = [](TMain_Form &form, std::vector<double> &undo, std::vector<double> &redo) {
-        form.Set_Reading(0, 1, form.Project.Get_Element(0)->Depths[1] + 1);
+        Type_Next_Reading(form);
         undo.push_back(Ms([&] {
-            form.Undo_Act->trigger();
+            Child_Named<QAction>(form, "Undo_Act")->trigger();
             QApplication::processEvents();
         }));
         redo.push_back(Ms([&] {
-            form.Redo_Act->trigger();
+            Child_Named<QAction>(form, "Redo_Act")->trigger();
             QApplication::processEvents();
         }));
     };

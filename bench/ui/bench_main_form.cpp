@@ -4,6 +4,7 @@
 // empty project and selecting the row of a one-component project. Goal: every large figure under
 // one frame (16 ms). Typed readings and Add data are measured in bench_editing.cpp.
 #include "Main_Form_Unit.h"
+#include "Window_children.h"
 #include "Window_bench_main.h"
 
 #include <QApplication>
@@ -30,8 +31,9 @@ std::vector<std::unique_ptr<TMain_Form>> Forms;
 TMain_Form &Make_Form(int components, int readings)
 {
     TMain_Form *form = Forms.emplace_back(std::make_unique<TMain_Form>()).get();
-    Fill_Bench_Project(form->Project, components, readings);
-    form->Refresh_Element_List();
+    Depth_Project project;
+    Fill_Bench_Project(project, components, readings);
+    form->Show_Project(std::move(project));
     form->show();
     QApplication::processEvents();
     return *form;
@@ -106,10 +108,10 @@ void BM_Refresh_Element_List(benchmark::State &state)
 // not timed. In the large project the rows alternate, so another component is shown each time.
 double Select_Row_Ms(TMain_Form &form, int row)
 {
-    QItemSelectionModel *selection = form.Element_List->selectionModel();
+    QItemSelectionModel *selection = Child_Named<QTreeView>(form, "Element_List")->selectionModel();
     selection->clear();
     QApplication::processEvents();
-    const QModelIndex index = form.Element_List->model()->index(row, 0);
+    const QModelIndex index = Child_Named<QTreeView>(form, "Element_List")->model()->index(row, 0);
     return Ms([&] { selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); });
 }
 

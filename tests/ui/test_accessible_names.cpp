@@ -71,7 +71,7 @@ protected:
 
     QString Description_Of_Chart() const
     {
-        return QAccessible::queryAccessibleInterface(Form->Element_View)->text(QAccessible::Description);
+        return QAccessible::queryAccessibleInterface(Child<QWidget>("Element_View"))->text(QAccessible::Description);
     }
 };
 
@@ -94,10 +94,10 @@ TEST_F(Accessible_Names, LabelledControlsAreNamedByTheirLabelsWithoutTheColon)
         QWidget *Control;
         const char *Name;
     } cases[] = {
-        {Form->Element_Name_Edit, "构件名称"},       {Form->Date_Edit, "检测日期"},
-        {Form->Design_Depth_Edit, "设计厚度"},       {Form->Negative_Limit_Edit, "允许负偏差"},
-        {Form->Pass_Percent_Edit, "合格率"},         {Form->Total_Pass_Percent_Edit, "整体合格率"},
-        {Form->Element_List, "构件列表"},            {Form->Data_View_Grid, "测点数据"},
+        {Child<QLineEdit>("Element_Name_Edit"), "构件名称"},       {Child<S_Date_Edit>("Date_Edit"), "检测日期"},
+        {Child<QSpinBox>("Design_Depth_Edit"), "设计厚度"},       {Child<QSpinBox>("Negative_Limit_Edit"), "允许负偏差"},
+        {Child<QLineEdit>("Pass_Percent_Edit"), "合格率"},         {Child<QLineEdit>("Total_Pass_Percent_Edit"), "整体合格率"},
+        {Child<QTreeView>("Element_List"), "构件列表"},            {Child<S_String_Grid>("Data_View_Grid"), "测点数据"},
         {info.Project_Name_Edit, "工程名称"},        {info.Report_Date_Edit, "报告日期"},
         {info.Check_Basis_Edit, "检测依据"},         {info.Ok_Btn, "确定"},
     };
@@ -107,7 +107,7 @@ TEST_F(Accessible_Names, LabelledControlsAreNamedByTheirLabelsWithoutTheColon)
 
 TEST_F(Accessible_Names, TheChartIsAChartDescribingTheComponentOnShow)
 {
-    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(Form->Element_View);
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(Child<QWidget>("Element_View"));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->role(), QAccessible::Chart);
     EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("厚度曲线"));
@@ -115,7 +115,7 @@ TEST_F(Accessible_Names, TheChartIsAChartDescribingTheComponentOnShow)
 
     Add("\xB6\xAB\xC7\xBD\xB0\xE5", {12, 13, 7, 6}, 10, 2, -3); // 东墙板: 2 of 4 pass
     Add("B2", {});
-    Form->Refresh_Element_List();
+    Show_Added();
     EXPECT_EQ(Description_Of_Chart(), QStringLiteral("构件 东墙板：4 个测点，合格率 50.00%"));
     Click_Row(1);
     EXPECT_EQ(Description_Of_Chart(), QStringLiteral("构件 B2：0 个测点，合格率 0.00%"));
@@ -132,7 +132,7 @@ TEST_F(Accessible_Names, TheChartIsAChartDescribingTheComponentOnShow)
     QTest::keyClick(editor, Qt::Key_Return);
 
     Dialogs.Choice_Answers.push_back(QStringLiteral("不保存")); // the typed reading is not wanted
-    Form->New_Act->trigger();
+    Action("New_Act")->trigger();
     EXPECT_EQ(Description_Of_Chart(), QStringLiteral("没有构件"));
 }
 

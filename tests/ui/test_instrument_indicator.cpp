@@ -4,6 +4,7 @@
 #include "Depth_download.h"
 #include "Instrument_Indicator.h"
 #include "Main_Form_Unit.h"
+#include "Window_children.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -111,10 +112,11 @@ TEST_F(Instrument_Indicator_Test, SaysNothingWithoutADeviceManager)
 TEST_F(Instrument_Indicator_Test, TheWindowCarriesItInItsStatusBar)
 {
     TMain_Form form;
-    auto *indicator = form.sStatusBar1->findChild<Instrument_Indicator *>("Instrument_Indicator");
+    QStatusBar *status_bar = Child_Named<QStatusBar>(form, "sStatusBar1");
+    auto *indicator = status_bar->findChild<Instrument_Indicator *>("Instrument_Indicator");
     ASSERT_NE(indicator, nullptr);
-    form.sStatusBar1->showMessage(QStringLiteral("临时消息"));
-    EXPECT_EQ(form.sStatusBar1->currentMessage(), QStringLiteral("临时消息"));
+    status_bar->showMessage(QStringLiteral("临时消息"));
+    EXPECT_EQ(status_bar->currentMessage(), QStringLiteral("临时消息"));
     EXPECT_NE(indicator->text(), QStringLiteral("临时消息")) << "a passing message leaves the indicator alone";
 }
 

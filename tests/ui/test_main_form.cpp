@@ -75,16 +75,16 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         EXPECT_EQ(action->text(), QString::fromUtf8(caption)) << name;
         // Insert and Delete act on the readings, and only in the data grid; the file commands
         // have the platform's standard keys.
-        const bool data = action == Form->Add_Data_Act || action == Form->Remove_Data_Act;
-        const bool standard = action == Form->New_Act || action == Form->Open_Act || action == Form->Save_Act ||
-                              action == Form->Print_Act || action == Form->Exit_Act;
+        const bool data = action == Action("Add_Data_Act") || action == Action("Remove_Data_Act");
+        const bool standard = action == Action("New_Act") || action == Action("Open_Act") || action == Action("Save_Act") ||
+                              action == Action("Print_Act") || action == Action("Exit_Act");
         EXPECT_EQ(action->shortcut().isEmpty(), !data && !standard) << name;
     }
-    EXPECT_EQ(Form->Add_Data_Act->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_EQ(Form->Remove_Data_Act->shortcut(), QKeySequence(Qt::Key_Delete));
-    EXPECT_EQ(Form->Remove_Data_Act->shortcutContext(), Qt::WidgetShortcut);
-    for (QAction *action : {Form->Open_Act, Form->Save_Act, Form->New_Act, Form->Import_Data_Act, Form->Exit_Act,
-                            Form->Create_Component_Act, Form->Remove_Component_Act})
+    EXPECT_EQ(Action("Add_Data_Act")->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(Action("Remove_Data_Act")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Action("Remove_Data_Act")->shortcutContext(), Qt::WidgetShortcut);
+    for (QAction *action : {Action("Open_Act"), Action("Save_Act"), Action("New_Act"), Action("Import_Data_Act"), Action("Exit_Act"),
+                            Action("Create_Component_Act"), Action("Remove_Component_Act")})
         EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
 
     QMenuBar *bar = Form->menuBar();
@@ -99,17 +99,17 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
     EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
               QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));
-    EXPECT_EQ(Entries(Form->sToolBar1->actions()),
+    EXPECT_EQ(Entries(Child<QToolBar>("sToolBar1")->actions()),
               QStringList({"New_Act", "Open_Act", "Save_Act", "|", "Print_Act", "Print_Preview_Act", "|",
                            "Import_Data_Act", "|", "Create_Component_Act", "Remove_Component_Act", "|",
                            "Exit_Act"}));
-    EXPECT_EQ(Form->sToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(Child<QToolBar>("sToolBar1")->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     QStringList view_menu;
-    for (QAction *action : Form->Component_View_Menu->actions())
+    for (QAction *action : Child<QMenu>("Component_View_Menu")->actions())
         view_menu << action->text();
     EXPECT_EQ(view_menu, QStringList({"新增构件++", "移除构件--"}));
-    EXPECT_EQ(Entries(Form->Component_Data_Menu->actions()), QStringList({"Add_Data_Act", "Remove_Data_Act"}));
+    EXPECT_EQ(Entries(Child<QMenu>("Component_Data_Menu")->actions()), QStringList({"Add_Data_Act", "Remove_Data_Act"}));
 }
 
 TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
@@ -131,22 +131,22 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
             labelled = labelled || (label->buddy() == edit && label->text() == QString::fromUtf8(caption));
         EXPECT_TRUE(labelled) << name;
     }
-    for (QWidget *read_only : {Form->Max_Depth_Edit, Form->Min_Depth_Edit, Form->Points_Number_Edit,
-                               Form->Avg_Depth_Edit, Form->Pass_Points_Num_Edit, Form->Pass_Percent_Edit,
-                               Form->Total_Points_Num_Edit, Form->Total_Pass_Points_Num_Edit,
-                               Form->Total_Pass_Percent_Edit})
+    for (QWidget *read_only : {Child<QLineEdit>("Max_Depth_Edit"), Child<QLineEdit>("Min_Depth_Edit"), Child<QLineEdit>("Points_Number_Edit"),
+                               Child<QLineEdit>("Avg_Depth_Edit"), Child<QLineEdit>("Pass_Points_Num_Edit"), Child<QLineEdit>("Pass_Percent_Edit"),
+                               Child<QLineEdit>("Total_Points_Num_Edit"), Child<QLineEdit>("Total_Pass_Points_Num_Edit"),
+                               Child<QLineEdit>("Total_Pass_Percent_Edit")})
         EXPECT_FALSE(read_only->isEnabled()) << read_only->objectName().toStdString();
-    for (QSpinBox *spin : {Form->Design_Depth_Edit, Form->Positive_Limit_Edit, Form->Negative_Limit_Edit}) {
+    for (QSpinBox *spin : {Child<QSpinBox>("Design_Depth_Edit"), Child<QSpinBox>("Positive_Limit_Edit"), Child<QSpinBox>("Negative_Limit_Edit")}) {
         EXPECT_FALSE(spin->isEnabled()); // until the project has a component
         EXPECT_EQ(spin->minimum(), -9999);
         EXPECT_EQ(spin->maximum(), 99999);
     }
-    EXPECT_TRUE(Form->Date_Edit->calendarPopup());
-    EXPECT_EQ(Form->Total_Info_Box->title(), QStringLiteral("全部构件信息"));
-    EXPECT_TRUE(Form->Left_Panel->isAncestorOf(Form->Element_List));
-    EXPECT_TRUE(Form->Left_Panel->isAncestorOf(Form->Total_Info_Box));
-    EXPECT_TRUE(Form->Element_Panel->isAncestorOf(Form->Element_View));
-    EXPECT_TRUE(Form->Project_Info_Box->isAncestorOf(Form->Project_Panel));
+    EXPECT_TRUE(Child<S_Date_Edit>("Date_Edit")->calendarPopup());
+    EXPECT_EQ(Child<QGroupBox>("Total_Info_Box")->title(), QStringLiteral("全部构件信息"));
+    EXPECT_TRUE(Child<QWidget>("Left_Panel")->isAncestorOf(Child<QTreeView>("Element_List")));
+    EXPECT_TRUE(Child<QWidget>("Left_Panel")->isAncestorOf(Child<QGroupBox>("Total_Info_Box")));
+    EXPECT_TRUE(Child<QWidget>("Element_Panel")->isAncestorOf(Child<QWidget>("Element_View")));
+    EXPECT_TRUE(Child<QScrollArea>("Project_Info_Box")->isAncestorOf(Child<QWidget>("Project_Panel")));
 
     QStringList headers;
     for (int column = 0; column < List()->model()->columnCount(); ++column)
@@ -156,28 +156,28 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
     EXPECT_EQ(List()->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(Grid()->columnCount(), 4);
     EXPECT_EQ(Grid()->Row_Count(), 2);
-    EXPECT_EQ(Form->sStatusBar1->objectName(), QStringLiteral("sStatusBar1"));
+    EXPECT_EQ(Child<QStatusBar>("sStatusBar1")->objectName(), QStringLiteral("sStatusBar1"));
 }
 
 TEST_F(Main_Form_Layout_Test, StartsWithAnEmptyComponentAndZeroTotals)
 {
     EXPECT_EQ(List_Rows(), 0);
-    EXPECT_EQ(Form->Current_Item, TMain_Form::No_Item);
-    EXPECT_EQ(Form->Current_Point, -1);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("新构件"));
-    EXPECT_EQ(Form->Date_Edit->Date_Text(), Today_Short_Date());
-    EXPECT_EQ(Form->Design_Depth_Edit->value(), 0);
-    EXPECT_EQ(Form->Positive_Limit_Edit->value(), 8);
-    EXPECT_EQ(Form->Negative_Limit_Edit->value(), -5);
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "10");
-    EXPECT_EQ(Form->Min_Depth_Edit->text(), "5");
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
-    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "0");
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "0");
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "0.00%");
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "0");
-    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "0");
-    EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), "0.00%");
+    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Form->Current_Reading(), -1);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QStringLiteral("新构件"));
+    EXPECT_EQ(Child<S_Date_Edit>("Date_Edit")->Date_Text(), Today_Short_Date());
+    EXPECT_EQ(Child<QSpinBox>("Design_Depth_Edit")->value(), 0);
+    EXPECT_EQ(Child<QSpinBox>("Positive_Limit_Edit")->value(), 8);
+    EXPECT_EQ(Child<QSpinBox>("Negative_Limit_Edit")->value(), -5);
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "10");
+    EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), "5");
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "0.00%");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), "0.00%");
     EXPECT_EQ(Grid()->Cells(1, 0), QStringLiteral("厚度值(mm)"));
 }
 
@@ -193,8 +193,8 @@ TEST_F(Main_Form_Layout_Test, GridStaysBlankUntilTheProjectHasAComponent)
     EXPECT_EQ(empty_header, 0);
     EXPECT_EQ(empty_row, 0);
 
-    Form->Create_Component_Act->trigger();
-    Form->Add_Data_Act->trigger();
+    Action("Create_Component_Act")->trigger();
+    Action("Add_Data_Act")->trigger();
     const auto [header, row] = header_and_first_row();
     EXPECT_GT(header, 20);
     EXPECT_GT(row, 5);
@@ -205,47 +205,47 @@ using Main_Form_List_Test = Main_Form_Test;
 TEST_F(Main_Form_List_Test, WorkedExampleShowsDeviationsVerdictsAndStatistics)
 {
     Add("B1", {12, 13, 7, 6}, 10, 2, -3);
-    Form->Refresh_Element_List();
+    Show_Added();
 
     EXPECT_EQ(Column(0), (std::vector<QString>{"1", "2", "3", "4"}));
     EXPECT_EQ(Column(1), (std::vector<QString>{"12", "13", "7", "6"}));
     EXPECT_EQ(Column(2), (std::vector<QString>{"2", "3", "-3", "-4"}));
     EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "不合格", "合格", "不合格"}));
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "13");
-    EXPECT_EQ(Form->Min_Depth_Edit->text(), "6");
-    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "50.00%");
-    EXPECT_EQ(Form->Positive_Limit_Edit->value(), 2);
-    EXPECT_EQ(Form->Negative_Limit_Edit->value(), -3);
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "13");
+    EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), "6");
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "50.00%");
+    EXPECT_EQ(Child<QSpinBox>("Positive_Limit_Edit")->value(), 2);
+    EXPECT_EQ(Child<QSpinBox>("Negative_Limit_Edit")->value(), -3);
 }
 
 TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)
 {
     Add("three", {100, 101, 102}, 100);
     Add("none", {});
-    Form->Refresh_Element_List();
+    Show_Added();
     EXPECT_EQ(Grid()->Row_Count(), 4);
     EXPECT_EQ(Column(1), (std::vector<QString>{"100", "101", "102"}));
 
     Click_Row(1);
-    EXPECT_EQ(Form->Current_Item, 1);
+    EXPECT_EQ(Selected_Row(), 1);
     EXPECT_EQ(Grid()->Row_Count(), 2);
     EXPECT_EQ(Column(0), std::vector<QString>{""});
     EXPECT_EQ(Column(1), std::vector<QString>{""});
     EXPECT_EQ(Column(3), std::vector<QString>{""});
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "0");
 }
 
 TEST_F(Main_Form_List_Test, TotalsSumReadingsAndPassesOverAllComponents)
 {
     Add("A", {100, 100, 100, 100, 100, 100, 100, 200}, 100);
     Add("B", {300, 300}, 100);
-    Form->Refresh_Element_List();
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "10");
-    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "7");
-    EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), "70.00%");
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "87.50%");
+    Show_Added();
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "10");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "7");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), "70.00%");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "87.50%");
 }
 
 TEST_F(Main_Form_List_Test, SelectingARowShowsThatComponent)
@@ -253,30 +253,27 @@ TEST_F(Main_Form_List_Test, SelectingARowShowsThatComponent)
     Add("C1", {1});
     Add("C2", {2, 2});
     Add("C3", {3, 3, 3});
-    Form->Refresh_Element_List();
+    Show_Added();
     EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_EQ(Form->Current_Item, 0);
     EXPECT_EQ(List_Text(2, 0), "3");
     EXPECT_EQ(List_Text(2, 1), "C3");
 
     Click_Row(1);
-    EXPECT_EQ(Form->Current_Item, 1);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
+    EXPECT_EQ(Selected_Row(), 1);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "C2");
     EXPECT_EQ(Column(1), (std::vector<QString>{"2", "2"}));
 
     // A rebuild keeps the current component by its position, and its row stays selected.
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     EXPECT_EQ(List_Rows(), 4);
     EXPECT_EQ(Selected_Row(), 1);
-    EXPECT_EQ(Form->Current_Item, 1);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "C2");
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "C2");
 
     // The arrow keys go on from the shown component, not from the top of the list.
     List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Down);
     EXPECT_EQ(Selected_Row(), 2);
-    EXPECT_EQ(Form->Current_Item, 2);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "C3");
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "C3");
 }
 
 TEST_F(Main_Form_List_Test, UnreadableDateIsKeptAndReportedOnce)
@@ -285,14 +282,14 @@ TEST_F(Main_Form_List_Test, UnreadableDateIsKeptAndReportedOnce)
     good->Check_Date = "2013-4-9";
     Depth_Element *bad = Add("Bad", {7, 8}, 3);
     bad->Check_Date = "13/99/2013";
-    Form->Refresh_Element_List();
+    Show_Added();
     EXPECT_TRUE(Form->statusBar()->currentMessage().isEmpty());
 
     Click_Row(1);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "Bad");
-    EXPECT_EQ(Form->Design_Depth_Edit->value(), 3);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "Bad");
+    EXPECT_EQ(Child<QSpinBox>("Design_Depth_Edit")->value(), 3);
     EXPECT_EQ(Column(1), (std::vector<QString>{"7", "8"}));
-    EXPECT_FALSE(Form->Date_Edit->Has_Readable_Date());
+    EXPECT_FALSE(Child<S_Date_Edit>("Date_Edit")->Has_Readable_Date());
     EXPECT_EQ(bad->Check_Date.str(), "13/99/2013");
     EXPECT_EQ(List_Text(1, 2), "13/99/2013");
     const QString message = Form->statusBar()->currentMessage();
@@ -301,14 +298,14 @@ TEST_F(Main_Form_List_Test, UnreadableDateIsKeptAndReportedOnce)
 
     // Rebuilds that go on showing the same component do not tell it again.
     Form->statusBar()->clearMessage();
-    Form->Create_Component_Act->trigger();
-    Form->Recompute_Act->trigger();
+    Action("Create_Component_Act")->trigger();
+    Action("Recompute_Act")->trigger();
     EXPECT_TRUE(Form->statusBar()->currentMessage().isEmpty());
     EXPECT_EQ(bad->Check_Date.str(), "13/99/2013");
 
     Click_Row(0);
-    EXPECT_TRUE(Form->Date_Edit->Has_Readable_Date());
-    EXPECT_EQ(Form->Date_Edit->Date_Text(), "2013-4-9");
+    EXPECT_TRUE(Child<S_Date_Edit>("Date_Edit")->Has_Readable_Date());
+    EXPECT_EQ(Child<S_Date_Edit>("Date_Edit")->Date_Text(), "2013-4-9");
     EXPECT_EQ(good->Check_Date.str(), "2013-4-9");
 }
 
@@ -316,11 +313,11 @@ TEST_F(Main_Form_List_Test, PickingADateEndsTheNoticeAboutTheUnreadableOne)
 {
     Depth_Element *bad = Add("Bad", {7}, 3);
     bad->Check_Date = "13/99/2013";
-    Form->Refresh_Element_List();
+    Show_Added();
     ASSERT_FALSE(Form->statusBar()->currentMessage().isEmpty());
 
-    Form->Date_Edit->setFocus();
-    QTest::keyClick(Form->Date_Edit, Qt::Key_Up);
+    Child<S_Date_Edit>("Date_Edit")->setFocus();
+    QTest::keyClick(Child<S_Date_Edit>("Date_Edit"), Qt::Key_Up);
     EXPECT_EQ(bad->Check_Date.str(), Today_Short_Date());
     EXPECT_EQ(List_Text(0, 2), QString::fromStdString(Today_Short_Date()));
     EXPECT_TRUE(Form->statusBar()->currentMessage().isEmpty());
@@ -330,20 +327,18 @@ using Main_Form_Command_Test = Main_Form_Test;
 
 TEST_F(Main_Form_Command_Test, CreatingComponentsKeepsTheFirstSelected)
 {
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     EXPECT_EQ(List_Rows(), 1);
     EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_EQ(Form->Current_Item, 0);
     EXPECT_EQ(List_Text(0, 1), QStringLiteral("新构件"));
     EXPECT_EQ(List_Text(0, 2), QString::fromStdString(Today_Short_Date()));
 
-    Form->Project.Get_Element(0)->Name = "First";
-    Form->Refresh_Element_List();
-    Form->Component_View_Menu->actions().at(0)->trigger();
+    Form->Open_Project().Get_Element(0)->Name = "First";
+    Show_Added();
+    Child<QMenu>("Component_View_Menu")->actions().at(0)->trigger();
     EXPECT_EQ(List_Rows(), 2);
     EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_EQ(Form->Current_Item, 0);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "First");
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "First");
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
@@ -352,51 +347,51 @@ TEST_F(Main_Form_Command_Test, RemovingMovesToTheNextThenToNothing)
     Add("R1", {1});
     Add("R2", {2});
     Add("R3", {3});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(1);
 
-    Form->Remove_Component_Act->trigger();
+    Action("Remove_Component_Act")->trigger();
     EXPECT_EQ(List_Rows(), 2);
-    EXPECT_EQ(Form->Current_Item, 1);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "R3");
+    EXPECT_EQ(Selected_Row(), 1);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "R3");
     EXPECT_EQ(List_Text(1, 0), "2");
 
-    Form->Component_View_Menu->actions().at(1)->trigger();
+    Child<QMenu>("Component_View_Menu")->actions().at(1)->trigger();
     EXPECT_EQ(List_Rows(), 1);
-    EXPECT_EQ(Name_Of(*Form->Project.Get_Element(0)), "R1");
-    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("新构件"));
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "0");
+    EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), "R1");
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QStringLiteral("新构件"));
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "0");
     EXPECT_TRUE(Dialogs.Messages.empty());
 
-    Form->Remove_Component_Act->trigger();
+    Action("Remove_Component_Act")->trigger();
     EXPECT_EQ(List_Rows(), 1);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("构件[2]删除失败")});
 }
 
 TEST_F(Main_Form_Command_Test, RemoveWithoutCurrentRowDoesNothing)
 {
-    Form->Remove_Component_Act->trigger();
+    Action("Remove_Component_Act")->trigger();
     EXPECT_TRUE(Dialogs.Messages.empty());
     EXPECT_EQ(List_Rows(), 0);
 }
 
 TEST_F(Main_Form_Command_Test, NewEmptiesTheListAndKeepsTheTexts)
 {
-    Form->Project.Project_Name = "Bridge";
+    Staged.Project_Name = "Bridge";
     Add("N1", {1, 2});
     Add("N2", {3});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(1);
     Click_Cell(1, 1);
-    EXPECT_EQ(Form->Current_Point, 0);
+    EXPECT_EQ(Form->Current_Reading(), 0);
 
-    Form->New_Act->trigger();
+    Action("New_Act")->trigger();
     EXPECT_EQ(List_Rows(), 0);
-    EXPECT_EQ(Form->Project.Element_Count(), 0u);
-    EXPECT_EQ(Form->Current_Item, TMain_Form::No_Item);
-    EXPECT_EQ(Form->Current_Point, -1);
-    EXPECT_EQ(Form->Project.Project_Name.str(), "Bridge");
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "0");
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    EXPECT_EQ(Selected_Row(), -1);
+    EXPECT_EQ(Form->Current_Reading(), -1);
+    EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Bridge");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "0");
 }
 
 class Main_Form_File_Test : public Main_Form_Test {
@@ -423,19 +418,19 @@ TEST_F(Main_Form_File_Test, OpenAppendsTheFilesComponentsAndTakesItsTexts)
     Add("Old1", {1});
     Add("Old2", {2});
     Add("Old3", {3});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(2);
     Dialogs.Open_Names.push_back(Write_Project("two.prj", "Dam", {"New1", "New2"}));
 
-    Form->Open_Act->trigger();
+    Action("Open_Act")->trigger();
     EXPECT_EQ(Dialogs.Filters.at(0), QStringLiteral("工程文件(*.prj);;所有文件(*.*)"));
     EXPECT_EQ(List_Rows(), 5);
     EXPECT_EQ(List_Text(3, 1), "New1");
     EXPECT_EQ(List_Text(4, 1), "New2");
     EXPECT_EQ(List_Text(4, 0), "5");
-    EXPECT_EQ(Form->Project.Project_Name.str(), "Dam");
-    EXPECT_EQ(Form->Current_Item, 2);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "Old3");
+    EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Dam");
+    EXPECT_EQ(Selected_Row(), 2);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "Old3");
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
@@ -504,9 +499,9 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
         {"negative project text length", patched(14, -5),
          QStringLiteral("工程信息“委托单位”长度为 -5 字节，不可能（文件共 174 字节）。")},
     };
-    Form->Project.Project_Name = "Mine";
+    Staged.Project_Name = "Mine";
     Add("Own", {1});
-    Form->Refresh_Element_List();
+    Show_Added();
     for (const Case &test : cases) {
         SCOPED_TRACE(test.Name);
         const QString path = Path(QStringLiteral("broken.prj"));
@@ -516,12 +511,12 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
         file.close();
         Dialogs.Messages.clear();
         Dialogs.Open_Names.push_back(path);
-        Form->Open_Act->trigger();
+        Action("Open_Act")->trigger();
         EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n%2")
                                                             .arg(QDir::toNativeSeparators(path), test.Reason)});
         EXPECT_EQ(List_Rows(), 1);
-        EXPECT_EQ(Form->Project.Element_Count(), 1u);
-        EXPECT_EQ(Form->Project.Project_Name.str(), "Mine");
+        EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+        EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Mine");
     }
 
     Dialogs.Messages.clear();
@@ -535,8 +530,8 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
     file.write(good);
     file.close();
     EXPECT_TRUE(Form->Open_Project_File(path));
-    EXPECT_EQ(Form->Project.Element_Count(), 3u);
-    Form->Open_Act->trigger(); // cancelled dialog
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
+    Action("Open_Act")->trigger(); // cancelled dialog
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
 }
 
@@ -544,8 +539,8 @@ TEST_F(Main_Form_File_Test, OpenProjectFileDoesWhatOpenDoes)
 {
     EXPECT_TRUE(Form->Open_Project_File(Write_Project("start.prj", "Tunnel", {"T1", "T2"})));
     EXPECT_EQ(List_Rows(), 2);
-    EXPECT_EQ(Form->Current_Item, 0);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "T1");
+    EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "T1");
     EXPECT_FALSE(Form->Open_Project_File(Path("missing.prj")));
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
 }
@@ -553,11 +548,11 @@ TEST_F(Main_Form_File_Test, OpenProjectFileDoesWhatOpenDoes)
 TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
 {
     Add("S1", {4, 5});
-    Form->Refresh_Element_List();
+    Show_Added();
     const QString target = Path("report.prj");
 
     Dialogs.Save_Names.push_back(Path("report"));
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     ASSERT_TRUE(QFile::exists(target));
     EXPECT_TRUE(Dialogs.Questions.empty());
 
@@ -565,10 +560,10 @@ TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
     ASSERT_TRUE(saved.Load_From_File(QFile::encodeName(target).toStdString()));
     EXPECT_EQ(saved.Element_Count(), 1u);
 
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     Dialogs.Save_Names.push_back(target);
     Dialogs.Answers.push_back(false);
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     ASSERT_EQ(Dialogs.Questions.size(), 1u);
     EXPECT_EQ(Dialogs.Questions[0].Caption, QStringLiteral("提示"));
     EXPECT_EQ(Dialogs.Questions[0].Text,
@@ -579,7 +574,7 @@ TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
 
     Dialogs.Save_Names.push_back(target);
     Dialogs.Answers.push_back(true);
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     Depth_Project after_yes;
     ASSERT_TRUE(after_yes.Load_From_File(QFile::encodeName(target).toStdString()));
     EXPECT_EQ(after_yes.Element_Count(), 2u);
@@ -590,11 +585,11 @@ TEST_F(Main_Form_File_Test, NameTypedWithoutTheExtensionAsksAboutTheFileItWouldR
 {
     const QString target = Write_Project("site.prj", "Kept", {"K1"});
     Add("New", {1});
-    Form->Refresh_Element_List();
+    Show_Added();
 
     Dialogs.Save_Names.push_back(Path("site"));
     Dialogs.Answers.push_back(false);
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     ASSERT_EQ(Dialogs.Questions.size(), 1u);
     EXPECT_EQ(Dialogs.Questions[0].Text,
               QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(target)));
@@ -607,7 +602,7 @@ TEST_F(Main_Form_File_Test, NameTypedWithoutTheExtensionAsksAboutTheFileItWouldR
 TEST_F(Main_Form_File_Test, ExtensionRuleIsCaseSensitive)
 {
     Dialogs.Save_Names.push_back(Path("x.PRJ"));
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     EXPECT_TRUE(QFile::exists(Path("x.PRJ.prj")));
     EXPECT_FALSE(QFile::exists(Path("x.PRJ")));
 }
@@ -616,7 +611,7 @@ TEST_F(Main_Form_File_Test, SaveFailureTellsTheFullName)
 {
     const QString target = Path("no-such-folder/p.prj");
     Dialogs.Save_Names.push_back(Path("no-such-folder/p"));
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     EXPECT_EQ(Message_Texts(),
               std::vector<QString>{QStringLiteral("工程文件[%1]导出失败！").arg(QDir::toNativeSeparators(target))});
 }
@@ -636,7 +631,7 @@ TEST_F(Main_Form_Command_Test, WindowCarriesTheProgramsOwnIconInEveryThemeSize)
 
 TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
 {
-    Form->About_Act->trigger();
+    Action("About_Act")->trigger();
     ASSERT_EQ(Dialogs.Modal_Dialogs.size(), 1u);
     auto *about = qobject_cast<TAbout_Form *>(Dialogs.Modal_Dialogs[0]);
     ASSERT_NE(about, nullptr);
@@ -646,7 +641,7 @@ TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
     EXPECT_EQ(about->Product_Label->text(), QStringLiteral("TK360-R 非金属板厚度测试仪"));
     EXPECT_TRUE(about->Ok_Btn->isDefault());
 
-    Form->Exit_Act->trigger();
+    Action("Exit_Act")->trigger();
     EXPECT_FALSE(Form->isVisible());
 }
 

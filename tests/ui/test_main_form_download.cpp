@@ -52,7 +52,7 @@ protected:
     // 导入数据, and the wait until the window has shown how the download ended.
     void Download()
     {
-        Form->Import_Data_Act->trigger();
+        Action("Import_Data_Act")->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
     }
 
@@ -62,7 +62,7 @@ protected:
     {
         Usb_Sim::Hold_Transfers();
         Usb_Sim::Let_Transfers_Pass(Transfers_Before_Record(records));
-        Form->Import_Data_Act->trigger();
+        Action("Import_Data_Act")->trigger();
         ASSERT_TRUE(Usb_Sim::Wait_For_Held_Transfer(Wait_Limit));
         ASSERT_TRUE(Form->Download_Running());
     }
@@ -71,7 +71,7 @@ protected:
 TEST_F(Main_Form_Download_Test, RecordsBecomeComponentsAfterThoseThere)
 {
     Add("Kept", {1});
-    Form->Refresh_Element_List();
+    Show_Added();
     Usb_Sim::Add_Instrument(3);
     Download();
 
@@ -83,9 +83,9 @@ TEST_F(Main_Form_Download_Test, RecordsBecomeComponentsAfterThoseThere)
     EXPECT_EQ(List_Text(1, 1), "C001");
     EXPECT_EQ(List_Text(3, 1), "C003");
     EXPECT_EQ(List_Text(3, 2), "2013-4-9");
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "16");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "16");
     EXPECT_EQ(Progress(), nullptr);
-    EXPECT_TRUE(Form->Import_Data_Act->isEnabled());
+    EXPECT_TRUE(Action("Import_Data_Act")->isEnabled());
 }
 
 TEST_F(Main_Form_Download_Test, NoInstrumentMeansOpenFailure)
@@ -93,7 +93,7 @@ TEST_F(Main_Form_Download_Test, NoInstrumentMeansOpenFailure)
     Download();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("Usb设备打开失败！")});
     EXPECT_NE(Dialogs.Messages[0].Caption, QStringLiteral("下载"));
-    EXPECT_EQ(Form->Project.Element_Count(), 0u);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
 }
 
 TEST_F(Main_Form_Download_Test, UnreadableRecordKeepsTheRecordsBefore)
@@ -107,7 +107,7 @@ TEST_F(Main_Form_Download_Test, UnreadableRecordKeepsTheRecordsBefore)
         << Dialogs.Messages[0].Text.toStdString();
     EXPECT_EQ(List_Rows(), 4);
     EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "C001");
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "C001");
 }
 
 // While a transfer waits for the instrument, the window's thread goes on: the progress shows
@@ -124,7 +124,7 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
     EXPECT_EQ(progress->Bar->maximum(), 20);
     EXPECT_EQ(progress->Label->text(), QStringLiteral("正在下载记录 3 / 20 …"));
     EXPECT_FALSE(progress->isModal()) << "the window stays usable during a download";
-    EXPECT_FALSE(Form->Import_Data_Act->isEnabled());
+    EXPECT_FALSE(Action("Import_Data_Act")->isEnabled());
 
     struct Paint_Counter : QObject {
         int Paints = 0;
@@ -134,8 +134,8 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
             return false;
         }
     } counter;
-    Form->Element_View->installEventFilter(&counter);
-    Form->Element_View->update();
+    Child<QWidget>("Element_View")->installEventFilter(&counter);
+    Child<QWidget>("Element_View")->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }, Wait_Ms));
 
     EXPECT_EQ(progress->Cancel_Button->text(), QStringLiteral("取消"));
@@ -150,7 +150,7 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
     EXPECT_EQ(Usb_Sim::Requests().size(), 5u) << "the fourth record's request was in flight; nothing after it";
     EXPECT_EQ(Usb_Sim::Read_Count(), 1u + 3 * 4);
-    EXPECT_EQ(Form->Project.Element_Count(), 3u);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
     EXPECT_EQ(List_Rows(), 3);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 3 条记录，共 20 条。")});
     EXPECT_EQ(Progress(), nullptr);
@@ -163,7 +163,7 @@ TEST_F(Main_Form_Download_Test, ATransferOfSecondsNeverHoldsTheWindowsThread)
 {
     Usb_Sim::Add_Instrument(3);
     Usb_Sim::Set_Transfer_Delay(std::chrono::milliseconds(1500));
-    Form->Import_Data_Act->trigger();
+    Action("Import_Data_Act")->trigger();
     bool timer_ran = false;
     bool request_still_on_its_way = false;
     QTimer::singleShot(0, [&] {
@@ -203,7 +203,7 @@ TEST_P(Download_Stop_Ways, AskForTheStopAndKeepTheDialogUntilTheEnd)
     EXPECT_EQ(Progress()->Label->text(), QStringLiteral("正在停止…"));
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
-    EXPECT_EQ(Form->Project.Element_Count(), 1u);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 1 条记录，共 5 条。")});
 }
 
@@ -236,7 +236,7 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredNoGoesOn)
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("数据下载成功！")});
-    EXPECT_EQ(Form->Project.Element_Count(), 3u);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
     EXPECT_TRUE(Form->isVisible());
 }
 
@@ -257,7 +257,7 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredYesStopsThenCloses
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, Wait_Ms));
     EXPECT_FALSE(Form->Download_Running());
-    EXPECT_EQ(Form->Project.Element_Count(), 2u);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 2u);
     EXPECT_TRUE(Dialogs.Messages.empty());
     // The question about the unsaved components came once the download had ended.
     ASSERT_EQ(Dialogs.Choices.size(), 1u);
@@ -283,7 +283,7 @@ TEST_F(Main_Form_Download_Test, AStoppedCloseThatIsRefusedLaterLeavesTheNextDown
     Download();
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("数据下载成功！")});
-    EXPECT_EQ(Form->Project.Element_Count(), 1u + 3u);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u + 3u);
 }
 
 // Answers the question about stopping only once the download has ended meanwhile, as it can
@@ -329,7 +329,7 @@ TEST_F(Main_Form_Download_Test, DestroyingTheWindowStopsAndWaitsForTheDownload)
 {
     Usb_Sim::Add_Instrument(3);
     Start_Held_Download(1);
-    const Instrument_Link *link = &Form->Device;
+    const Instrument_Link *link = &Form->Instrument();
     std::atomic<bool> stop_seen{false};
     std::thread releaser([&] {
         const auto until = std::chrono::steady_clock::now() + Wait_Limit;
@@ -348,10 +348,10 @@ TEST_F(Main_Form_Download_Test, DestroyingTheWindowStopsAndWaitsForTheDownload)
 TEST_F(Main_Form_Download_Test, TheWindowIsUsableDuringADownloadAndTheRecordsComeAfterItsComponents)
 {
     Add("Kept", {1});
-    Form->Refresh_Element_List();
+    Show_Added();
     Usb_Sim::Add_Instrument(2);
     Start_Held_Download(1);
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     EXPECT_EQ(List_Rows(), 2) << "the download appends nothing before its end";
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));

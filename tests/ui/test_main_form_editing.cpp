@@ -17,32 +17,35 @@ namespace {
 
 class Main_Form_Editing_Test : public Main_Form_Test {
 protected:
-    QAction *Data_Menu_Action(int index) const { return Form->Component_Data_Menu->actions().at(index); }
+    QAction *Data_Menu_Action(int index) const { return Child<QMenu>("Component_Data_Menu")->actions().at(index); }
 };
 
 TEST_F(Main_Form_Editing_Test, TypedReadingIsAppliedAtEveryKeystroke)
 {
     Depth_Element *element = Add("E", {5, 6, 7}, 6, 1, -1);
-    Form->Refresh_Element_List();
+    Show_Added();
 
     QLineEdit *editor = Type_In_Cell(1, 2, "1");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 1, 7}));
-    EXPECT_EQ(Form->Min_Depth_Edit->text(), "1");
+    EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), "1");
     EXPECT_EQ(Grid()->Cells(2, 2), "-5");
     EXPECT_EQ(Grid()->Cells(3, 2), QStringLiteral("不合格"));
 
     QTest::keyClicks(editor, "2");
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "12");
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "12");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
     // The change left the cell being typed in alone, and the component's row stays selected.
     EXPECT_EQ(editor->text(), "12");
     EXPECT_EQ(editor->cursorPosition(), 2);
-    EXPECT_EQ(Form->Current_Item, 0);
     EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_FALSE(Form->Editing_Point);
+    // The typing counts as over once each keystroke is stored: a change from elsewhere shows
+    // in the cell again.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Action("Undo_Act")->trigger();
+    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "6", "7"}));
 }
 
 // What the editor shows and marks while a reading is typed, and what the reading becomes.
@@ -60,10 +63,9 @@ TEST_F(Main_Form_Editing_Test, TypedTextIsTakenOnlyAsAWholeNumber)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.Typed);
-        Form->Project.Clear_Elements();
+        Form->Show_Project(Depth_Project()); // each case starts on a project of its own
         Depth_Element *element = Add("T", {5, 6, 7});
-        Form->Current_Item = TMain_Form::No_Item;
-        Form->Refresh_Element_List();
+        Show_Added();
         Click_Cell(1, 2);
         QTest::keyClick(Grid(), Qt::Key_F2);
         QLineEdit *editor = Grid()->Inplace_Editor();
@@ -86,39 +88,39 @@ TEST_F(Main_Form_Editing_Test, TypedTextIsTakenOnlyAsAWholeNumber)
 TEST_F(Main_Form_Editing_Test, LeavingTheEditorWithEscapeShowsTheReadingItApplied)
 {
     Depth_Element *element = Add("E", {5, 6, 7});
-    Form->Refresh_Element_List();
+    Show_Added();
     QLineEdit *editor = Type_In_Cell(1, 2, "99");
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 99, 7}));
     EXPECT_EQ(Column(1), (std::vector<QString>{"5", "99", "7"}));
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "99");
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "99");
 }
 
 TEST_F(Main_Form_Editing_Test, TypingIntoAComponentWithoutReadingsMakesItsFirstReading)
 {
     Add("Other", {4, 5}, 0, 8, -5);
     Depth_Element *element = Add("Empty", {}, 10, 2, -3);
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(1);
     QLineEdit *editor = Type_In_Cell(1, 1, "9");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Readings(*element), std::vector<int>{9});
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "1");
-    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "1");
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9");
     EXPECT_EQ(Grid()->Cells(3, 1), QStringLiteral("合格"));
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
     QTest::keyClicks(editor, "9");
     EXPECT_EQ(Readings(*element), std::vector<int>{99});
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
-    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "2");
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(Column(1), std::vector<QString>{"99"});
 
     // Junk typed into the empty row adds nothing.
     Depth_Element *still_empty = Add("Still", {});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(2);
     editor = Type_In_Cell(1, 1, "x");
     ASSERT_NE(editor, nullptr);
@@ -132,15 +134,15 @@ TEST_F(Main_Form_Editing_Test, TypingIntoAComponentWithoutReadingsMakesItsFirstR
 TEST_F(Main_Form_Editing_Test, AddDataOnAComponentWithoutReadingsGivesItAReadingToTypeInto)
 {
     Depth_Element *element = Add("Empty", {});
-    Form->Refresh_Element_List();
+    Show_Added();
     Data_Menu_Action(0)->trigger();
     EXPECT_EQ(Readings(*element), std::vector<int>{0});
-    EXPECT_EQ(Form->Current_Point, 0);
+    EXPECT_EQ(Form->Current_Reading(), 0);
     EXPECT_EQ(Selected_Row(), 0);
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "1");
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "1");
     Type_In_Cell(1, 1, "9");
     EXPECT_EQ(Readings(*element), std::vector<int>{9});
-    EXPECT_EQ(Form->Avg_Depth_Edit->text(), "9");
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9");
 }
 
 // Enter or Down while editing goes on in the row below; below the last reading a new empty
@@ -148,7 +150,7 @@ TEST_F(Main_Form_Editing_Test, AddDataOnAComponentWithoutReadingsGivesItAReading
 TEST_F(Main_Form_Editing_Test, EnterAndDownOnTheLastRowAppendReadings)
 {
     Depth_Element *element = Add("R", {5, 6}, 6, 1, -1);
-    Form->Refresh_Element_List();
+    Show_Added();
     QLineEdit *editor = Type_In_Cell(1, 1, "4");
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -163,9 +165,9 @@ TEST_F(Main_Form_Editing_Test, EnterAndDownOnTheLastRowAppendReadings)
     EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6}));
     QTest::keyClicks(editor, "7");
     EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6, 7}));
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "3");
     EXPECT_EQ(Grid()->Cells(3, 3), QStringLiteral("合格"));
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
     QTest::keyClick(editor, Qt::Key_Down);
     editor = Grid()->Inplace_Editor();
     ASSERT_NE(editor, nullptr);
@@ -183,7 +185,7 @@ TEST_F(Main_Form_Editing_Test, EnterAndDownOnTheLastRowAppendReadings)
     EXPECT_EQ(Readings(*element), (std::vector<int>{4, 6, 7, 10}));
     EXPECT_EQ(Grid()->Row_Count(), 5);
     EXPECT_EQ(Column(1), (std::vector<QString>{"4", "6", "7", "10"}));
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "50.00%");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "50.00%");
 }
 
 TEST_F(Main_Form_Editing_Test, NoNewRowBelowAHundredReadings)
@@ -191,7 +193,7 @@ TEST_F(Main_Form_Editing_Test, NoNewRowBelowAHundredReadings)
     Depth_Element *element = Add("Full", {});
     for (int i = 0; i < Max_Points; ++i)
         element->Depths[element->Points_Num++] = i;
-    Form->Refresh_Element_List();
+    Show_Added();
     QLineEdit *editor = Type_In_Cell(1, Max_Points, "7");
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -204,7 +206,7 @@ TEST_F(Main_Form_Editing_Test, NoNewRowBelowAHundredReadings)
 TEST_F(Main_Form_Editing_Test, InsertAndDeleteInTheGridAddAndRemoveReadings)
 {
     Depth_Element *element = Add("K", {5, 6, 7}, 6, 1, -1);
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Cell(1, 1);
     QTest::keyClick(Grid(), Qt::Key_Insert);
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 0, 6, 7}));
@@ -212,8 +214,8 @@ TEST_F(Main_Form_Editing_Test, InsertAndDeleteInTheGridAddAndRemoveReadings)
     Click_Cell(1, 3);
     QTest::keyClick(Grid(), Qt::Key_Delete);
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 0, 7}));
-    EXPECT_EQ(Form->Current_Point, -1);
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Form->Current_Reading(), -1);
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
 
     // Delete in an editor deletes characters, not readings.
     QLineEdit *editor = Type_In_Cell(1, 1, "8");
@@ -224,19 +226,19 @@ TEST_F(Main_Form_Editing_Test, InsertAndDeleteInTheGridAddAndRemoveReadings)
     EXPECT_EQ(editor->text(), "");
     // Nor anywhere outside the grid.
     Click_Cell(1, 2);
-    Form->Element_Name_Edit->setFocus();
-    QTest::keyClick(Form->Element_Name_Edit, Qt::Key_Delete);
+    Child<QLineEdit>("Element_Name_Edit")->setFocus();
+    QTest::keyClick(Child<QLineEdit>("Element_Name_Edit"), Qt::Key_Delete);
     EXPECT_EQ(Readings(*element), (std::vector<int>{8, 0, 7}));
 }
 
 TEST_F(Main_Form_Editing_Test, AddDataWithoutCurrentReadingAppendsAndKeepsTheOthers)
 {
     Depth_Element *element = Add("A", {5, 6, 7});
-    Form->Refresh_Element_List();
-    ASSERT_EQ(Form->Current_Point, -1);
+    Show_Added();
+    ASSERT_EQ(Form->Current_Reading(), -1);
     Data_Menu_Action(0)->trigger();
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 6, 7, 0}));
-    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Form->Current_Reading(), -1);
 }
 
 TEST_F(Main_Form_Editing_Test, AddDataOnAFullComponentChangesNothing)
@@ -244,7 +246,7 @@ TEST_F(Main_Form_Editing_Test, AddDataOnAFullComponentChangesNothing)
     Depth_Element *element = Add("Full", {});
     for (int i = 0; i < Max_Points; ++i)
         element->Depths[element->Points_Num++] = i;
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Cell(1, 50);
     Data_Menu_Action(0)->trigger();
     EXPECT_EQ(element->Points_Num, Max_Points);
@@ -257,69 +259,69 @@ TEST_F(Main_Form_Editing_Test, RemoveDataTakesTheCurrentReadingButNeverTheLast)
 {
     Depth_Element *three = Add("Three", {5, 6, 7});
     Depth_Element *one = Add("One", {4});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Cell(1, 2);
-    ASSERT_EQ(Form->Current_Point, 1);
+    ASSERT_EQ(Form->Current_Reading(), 1);
     Data_Menu_Action(1)->trigger();
     EXPECT_EQ(Readings(*three), (std::vector<int>{5, 7}));
-    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Form->Current_Reading(), -1);
     EXPECT_EQ(Selected_Row(), 0);
     EXPECT_EQ(Column(1), (std::vector<QString>{"5", "7"}));
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
 
     Data_Menu_Action(1)->trigger(); // no current reading
     EXPECT_EQ(Readings(*three), (std::vector<int>{5, 7}));
 
     Click_Row(1);
     Click_Cell(1, 1);
-    ASSERT_EQ(Form->Current_Point, 0);
+    ASSERT_EQ(Form->Current_Reading(), 0);
     Data_Menu_Action(1)->trigger();
     EXPECT_EQ(Readings(*one), std::vector<int>{4});
-    EXPECT_EQ(Form->Current_Point, -1);
+    EXPECT_EQ(Form->Current_Reading(), -1);
 }
 
 TEST_F(Main_Form_Editing_Test, DesignThicknessStepRecomputesAtOnce)
 {
     Add("W", {12, 13, 7, 6}, 10, 2, -3);
-    Form->Refresh_Element_List();
+    Show_Added();
     EXPECT_EQ(Column(2), (std::vector<QString>{"2", "3", "-3", "-4"}));
 
-    Form->Design_Depth_Edit->setFocus();
-    QTest::keyClick(Form->Design_Depth_Edit, Qt::Key_Up);
-    EXPECT_EQ(Form->Project.Get_Element(0)->Design_Depth, 11);
+    Child<QSpinBox>("Design_Depth_Edit")->setFocus();
+    QTest::keyClick(Child<QSpinBox>("Design_Depth_Edit"), Qt::Key_Up);
+    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Design_Depth, 11);
     EXPECT_EQ(Column(2), (std::vector<QString>{"1", "2", "-4", "-5"}));
     EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "合格", "不合格", "不合格"}));
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "50.00%");
-    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "50.00%");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "2");
 
-    QTest::keyClick(Form->Design_Depth_Edit, Qt::Key_Down);
-    QTest::keyClick(Form->Design_Depth_Edit, Qt::Key_Down);
+    QTest::keyClick(Child<QSpinBox>("Design_Depth_Edit"), Qt::Key_Down);
+    QTest::keyClick(Child<QSpinBox>("Design_Depth_Edit"), Qt::Key_Down);
     EXPECT_EQ(Column(2), (std::vector<QString>{"3", "4", "-2", "-3"}));
     EXPECT_EQ(Column(3), (std::vector<QString>{"不合格", "不合格", "合格", "合格"}));
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "13");
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "13");
 }
 
 TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentWhenItsRowIsNotSelected)
 {
     Depth_Element *element = Add("L", {10, 14}, 10, 2, -3);
-    Form->Refresh_Element_List();
-    Form->Create_Component_Act->trigger();
+    Show_Added();
+    Action("Create_Component_Act")->trigger();
     ASSERT_EQ(Selected_Row(), 0);
     const QModelIndex row = List()->model()->index(0, 1);
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier, List()->visualRect(row).center());
     ASSERT_EQ(Selected_Row(), -1);
 
-    Form->Positive_Limit_Edit->setFocus();
-    QTest::keyClick(Form->Positive_Limit_Edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Form->Positive_Limit_Edit, "4");
+    Child<QSpinBox>("Positive_Limit_Edit")->setFocus();
+    QTest::keyClick(Child<QSpinBox>("Positive_Limit_Edit"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Child<QSpinBox>("Positive_Limit_Edit"), "4");
     EXPECT_EQ(element->Positive_Limit, 4);
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
     EXPECT_EQ(Selected_Row(), 0); // the changed component's row is shown as the selected one again
-    Form->Negative_Limit_Edit->setFocus();
-    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Down);
+    Child<QSpinBox>("Negative_Limit_Edit")->setFocus();
+    QTest::keyClick(Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Down);
     EXPECT_EQ(element->Negative_Limit, -4);
-    EXPECT_EQ(Form->Project.Get_Element(1)->Negative_Limit, -5);
+    EXPECT_EQ(Form->Open_Project().Get_Element(1)->Negative_Limit, -5);
 }
 
 TEST_F(Main_Form_Editing_Test, LimitsInTheWrongOrderAreMarkedInThePanel)
@@ -330,25 +332,25 @@ TEST_F(Main_Form_Editing_Test, LimitsInTheWrongOrderAreMarkedInThePanel)
     };
     Add("Right", {10, 11}, 10, 1, 0);
     Add("Wrong", {10, 11}, 10, 1, 2);
-    Form->Refresh_Element_List();
-    EXPECT_FALSE(marked(Form->Positive_Limit_Edit));
-    EXPECT_FALSE(marked(Form->Negative_Limit_Edit));
-    Form->Negative_Limit_Edit->setFocus();
-    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Up);
-    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Up);
-    EXPECT_TRUE(marked(Form->Positive_Limit_Edit));
-    EXPECT_TRUE(marked(Form->Negative_Limit_Edit));
+    Show_Added();
+    EXPECT_FALSE(marked(Child<QSpinBox>("Positive_Limit_Edit")));
+    EXPECT_FALSE(marked(Child<QSpinBox>("Negative_Limit_Edit")));
+    Child<QSpinBox>("Negative_Limit_Edit")->setFocus();
+    QTest::keyClick(Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Up);
+    QTest::keyClick(Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Up);
+    EXPECT_TRUE(marked(Child<QSpinBox>("Positive_Limit_Edit")));
+    EXPECT_TRUE(marked(Child<QSpinBox>("Negative_Limit_Edit")));
     EXPECT_EQ(Column(3), (std::vector<QString>{"不合格", "不合格"}));
-    QTest::keyClick(Form->Negative_Limit_Edit, Qt::Key_Down);
-    EXPECT_FALSE(marked(Form->Negative_Limit_Edit));
-    EXPECT_EQ(Form->Negative_Limit_Edit->toolTip(), QString());
+    QTest::keyClick(Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Down);
+    EXPECT_FALSE(marked(Child<QSpinBox>("Negative_Limit_Edit")));
+    EXPECT_EQ(Child<QSpinBox>("Negative_Limit_Edit")->toolTip(), QString());
     EXPECT_EQ(Column(3), (std::vector<QString>{"不合格", "合格"}));
 
     Click_Row(1);
-    EXPECT_TRUE(marked(Form->Positive_Limit_Edit));
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "0");
+    EXPECT_TRUE(marked(Child<QSpinBox>("Positive_Limit_Edit")));
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "0");
     Click_Row(0);
-    EXPECT_FALSE(marked(Form->Positive_Limit_Edit));
+    EXPECT_FALSE(marked(Child<QSpinBox>("Positive_Limit_Edit")));
 }
 
 // Whatever rebuilt the list, the row of the component on show is the selected one; without a
@@ -357,35 +359,35 @@ TEST_F(Main_Form_Editing_Test, TheShownComponentsRowIsSelectedAndNothingIsEditab
 {
     const auto editable = [&] {
         std::vector<bool> enabled;
-        for (QWidget *edit : std::initializer_list<QWidget *>{Form->Element_Name_Edit, Form->Date_Edit,
-                                                              Form->Design_Depth_Edit, Form->Positive_Limit_Edit,
-                                                              Form->Negative_Limit_Edit, Grid()})
+        for (QWidget *edit : std::initializer_list<QWidget *>{Child<QLineEdit>("Element_Name_Edit"), Child<S_Date_Edit>("Date_Edit"),
+                                                              Child<QSpinBox>("Design_Depth_Edit"), Child<QSpinBox>("Positive_Limit_Edit"),
+                                                              Child<QSpinBox>("Negative_Limit_Edit"), Grid()})
             enabled.push_back(edit->isEnabled());
         return enabled;
     };
     const std::vector<bool> none(6, false), all(6, true);
     EXPECT_EQ(editable(), none);
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     EXPECT_EQ(editable(), all);
     Add("B", {1, 2});
     Add("C", {3});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(2);
     const std::vector<std::pair<const char *, std::function<void()>>> rebuilds = {
-        {"new component", [&] { Form->Create_Component_Act->trigger(); }},
-        {"recompute", [&] { Form->Recompute_Act->trigger(); }},
-        {"add data", [&] { Form->Add_Data_Act->trigger(); }},
+        {"new component", [&] { Action("Create_Component_Act")->trigger(); }},
+        {"recompute", [&] { Action("Recompute_Act")->trigger(); }},
+        {"add data", [&] { Action("Add_Data_Act")->trigger(); }},
         {"typed reading", [&] { Type_In_Cell(1, 1, "5"); }},
         {"refresh", [&] { Form->Refresh_Element_List(); }},
     };
     for (const auto &[name, rebuild] : rebuilds) {
         rebuild();
         EXPECT_EQ(Selected_Row(), 2) << name;
-        EXPECT_EQ(Form->Element_Name_Edit->text(), "C") << name;
+        EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "C") << name;
         EXPECT_EQ(editable(), all) << name;
     }
     Dialogs.Choice_Answers.push_back(QStringLiteral("不保存")); // the changes are not wanted
-    Form->New_Act->trigger();
+    Action("New_Act")->trigger();
     EXPECT_EQ(Selected_Row(), -1);
     EXPECT_EQ(editable(), none);
 }
@@ -394,24 +396,24 @@ TEST_F(Main_Form_Editing_Test, NameAndDateEditsStoreIntoTheComponentAndItsRow)
 {
     Depth_Element *element = Add("Old", {1});
     element->Check_Date = "2013-4-9";
-    Form->Refresh_Element_List();
+    Show_Added();
 
-    Form->Element_Name_Edit->setFocus();
-    QTest::keyClick(Form->Element_Name_Edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Form->Element_Name_Edit, "Beam");
+    Child<QLineEdit>("Element_Name_Edit")->setFocus();
+    QTest::keyClick(Child<QLineEdit>("Element_Name_Edit"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Child<QLineEdit>("Element_Name_Edit"), "Beam");
     QInputMethodEvent chinese;
     chinese.setCommitString(QStringLiteral("梁"));
-    QApplication::sendEvent(Form->Element_Name_Edit, &chinese);
+    QApplication::sendEvent(Child<QLineEdit>("Element_Name_Edit"), &chinese);
     QInputMethodEvent emoji;
     emoji.setCommitString(QStringLiteral("\U0001F600"));
-    QApplication::sendEvent(Form->Element_Name_Edit, &emoji);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("Beam梁"));
+    QApplication::sendEvent(Child<QLineEdit>("Element_Name_Edit"), &emoji);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QStringLiteral("Beam梁"));
     EXPECT_EQ(element->Name.str(), "Beam\xc1\xba");
     EXPECT_EQ(List_Text(0, 1), QStringLiteral("Beam梁"));
 
-    Form->Date_Edit->setFocus();
-    Form->Date_Edit->setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClick(Form->Date_Edit, Qt::Key_Up);
+    Child<S_Date_Edit>("Date_Edit")->setFocus();
+    Child<S_Date_Edit>("Date_Edit")->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(Child<S_Date_Edit>("Date_Edit"), Qt::Key_Up);
     EXPECT_EQ(element->Check_Date.str(), "2014-4-9");
     EXPECT_EQ(List_Text(0, 2), "2014-4-9");
 }
@@ -433,20 +435,20 @@ protected:
 TEST_F(Main_Form_Editing_Test, NameAndDateEditsRepaintTheComponentsListRow)
 {
     Add("Old", {1})->Check_Date = "2013-4-9";
-    Form->Refresh_Element_List();
-    Form->Element_Name_Edit->setFocus();
+    Show_Added();
+    Child<QLineEdit>("Element_Name_Edit")->setFocus();
     QApplication::processEvents();
 
     Paint_Counter name_paints(List()->viewport());
-    QTest::keyClicks(Form->Element_Name_Edit, "x");
+    QTest::keyClicks(Child<QLineEdit>("Element_Name_Edit"), "x");
     QApplication::processEvents();
     EXPECT_GT(name_paints.Count, 0);
 
-    Form->Date_Edit->setFocus();
-    Form->Date_Edit->setSelectedSection(QDateTimeEdit::YearSection);
+    Child<S_Date_Edit>("Date_Edit")->setFocus();
+    Child<S_Date_Edit>("Date_Edit")->setSelectedSection(QDateTimeEdit::YearSection);
     QApplication::processEvents();
     Paint_Counter date_paints(List()->viewport());
-    QTest::keyClick(Form->Date_Edit, Qt::Key_Up);
+    QTest::keyClick(Child<S_Date_Edit>("Date_Edit"), Qt::Key_Up);
     QApplication::processEvents();
     EXPECT_GT(date_paints.Count, 0);
 }
@@ -458,32 +460,32 @@ TEST_F(Main_Form_Editing_Test, RecomputeRecomputesEveryComponent)
     first->Depths[first->Points_Num++] = 20;
     second->Depths[second->Points_Num++] = 30;
     second->Depths[second->Points_Num++] = 40;
-    Form->Refresh_Element_List();
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "10");
+    Show_Added();
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "10");
 
-    Form->Recompute_Act->trigger();
+    Action("Recompute_Act")->trigger();
     EXPECT_EQ(first->Max_Depth, 20);
     EXPECT_EQ(second->Avg_Depth, 35);
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "20");
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "20");
 }
 
 TEST_F(Main_Form_Editing_Test, CurrentReadingFollowsTheGridWhenItShrinks)
 {
     Add("Five", {1, 2, 3, 4, 5});
     Add("Two", {6, 7});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Cell(1, 5);
-    EXPECT_EQ(Form->Current_Point, 4);
+    EXPECT_EQ(Form->Current_Reading(), 4);
     Click_Row(1);
-    EXPECT_EQ(Form->Current_Point, 1);
+    EXPECT_EQ(Form->Current_Reading(), 1);
     Click_Row(0);
-    EXPECT_EQ(Form->Current_Point, 1);
+    EXPECT_EQ(Form->Current_Reading(), 1);
 }
 
 TEST_F(Main_Form_Editing_Test, GridTakesOnlyWhatTheFileCanHold)
 {
     Depth_Element *element = Add("G", {5, 6});
-    Form->Refresh_Element_List();
+    Show_Added();
     QLineEdit *editor = Type_In_Cell(1, 1, "7");
     ASSERT_NE(editor, nullptr);
     QInputMethodEvent korean;
@@ -496,7 +498,7 @@ TEST_F(Main_Form_Editing_Test, GridTakesOnlyWhatTheFileCanHold)
 TEST_F(Main_Form_Editing_Test, ChartShowsTheCurrentComponent)
 {
     const auto green_pixels = [&] {
-        const QImage image = Form->Element_View->grab().toImage();
+        const QImage image = Child<QWidget>("Element_View")->grab().toImage();
         int green = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -505,10 +507,10 @@ TEST_F(Main_Form_Editing_Test, ChartShowsTheCurrentComponent)
             }
         return green;
     };
-    EXPECT_EQ(Form->Element_View->size(), Form->Element_Panel->size());
+    EXPECT_EQ(Child<QWidget>("Element_View")->size(), Child<QWidget>("Element_Panel")->size());
     EXPECT_EQ(green_pixels(), 0);
     Add("Chart", {100, 101, 99, 100, 102}, 100);
-    Form->Refresh_Element_List();
+    Show_Added();
     EXPECT_GT(green_pixels(), 20);
 }
 
@@ -517,19 +519,19 @@ TEST_F(Main_Form_Editing_Test, ChartLeavesARemovedComponent)
 {
     Add("First", {});
     Add("Removed", {100, 101, 99, 100, 102}, 100);
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(1);
     QApplication::processEvents();
 
-    Paint_Counter paints(Form->Element_View);
-    Form->Remove_Component_Act->trigger();
+    Paint_Counter paints(Child<QWidget>("Element_View"));
+    Action("Remove_Component_Act")->trigger();
     QApplication::processEvents();
     EXPECT_GT(paints.Count, 0);
 
     // No component is left at the position: the chart shows its empty axes on white.
-    ASSERT_EQ(Form->Current_Item, 1);
-    ASSERT_EQ(Form->Project.Element_Count(), 1u);
-    const QImage image = Form->Element_View->grab().toImage();
+    ASSERT_EQ(Form->Open_Project().Element_Count(), 1u);
+    ASSERT_EQ(Selected_Row(), -1);
+    const QImage image = Child<QWidget>("Element_View")->grab().toImage();
     int white = 0;
     int green = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -544,25 +546,25 @@ TEST_F(Main_Form_Editing_Test, ChartLeavesARemovedComponent)
 
 TEST_F(Main_Form_Editing_Test, ChartFollowsARecomputeAndAComponentThatMovesIntoThePosition)
 {
-    Add("Stale", {100, 120}, 100);
-    Form->Refresh_Element_List();
-    Form->Project.Get_Element(0)->Depths[1] = 100;
+    // Statistics that no longer fit the readings, as a component can come from a file.
+    Add("Stale", {100, 120}, 100)->Depths[1] = 100;
+    Show_Added();
     QApplication::processEvents();
-    Paint_Counter paints(Form->Element_View);
-    Form->Recompute_Act->trigger();
+    Paint_Counter paints(Child<QWidget>("Element_View"));
+    Action("Recompute_Act")->trigger();
     QApplication::processEvents();
     EXPECT_GT(paints.Count, 0);
 
     // After the last row was removed, a new component takes the current position and is drawn.
     Add("Second", {});
-    Form->Refresh_Element_List();
+    Show_Added();
     Click_Row(1);
-    Form->Remove_Component_Act->trigger();
+    Action("Remove_Component_Act")->trigger();
     QApplication::processEvents();
     paints.Count = 0;
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(Form->Element_Name_Edit->text(), QStringLiteral("新构件"));
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QStringLiteral("新构件"));
     EXPECT_GT(paints.Count, 0);
 }
 
@@ -577,9 +579,9 @@ TEST_F(Main_Form_Editing_Test, ProjectInformationCommandEditsTheProjectTexts)
         QTest::keyClicks(dialog.Project_Name_Edit, "Harbour");
         QTest::mouseClick(dialog.Ok_Btn, Qt::LeftButton);
     });
-    Form->Project_Info_Act->trigger();
+    Action("Project_Info_Act")->trigger();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(Form->Project.Project_Name.str(), "Harbour");
+    EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Harbour");
 }
 
 } // namespace

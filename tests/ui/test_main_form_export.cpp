@@ -27,10 +27,10 @@ protected:
         Main_Form_Test::SetUp();
         ASSERT_TRUE(Folder.isValid());
         Add("\xB6\xAB\xC7\xBD\xB0\xE5", {12, 13, 7, 6}, 10, 2, -3); // 东墙板
-        Form->Refresh_Element_List();
+        Show_Added();
     }
 
-    QString Status() const { return Form->sStatusBar1->currentMessage(); }
+    QString Status() const { return Child<QStatusBar>("sStatusBar1")->currentMessage(); }
 
     QTemporaryDir Folder;
 };
@@ -38,7 +38,7 @@ protected:
 TEST_F(Main_Form_Export_Test, Workbook_Of_The_Open_Project_Is_Written_With_Its_Extension)
 {
     Dialogs.Save_Names.push_back(Folder.filePath("project"));
-    Form->Export_Xlsx_Act->trigger();
+    Action("Export_Xlsx_Act")->trigger();
     const QString file = Folder.filePath("project.xlsx");
     EXPECT_EQ(Dialogs.Filters, std::vector<QString>{Workbook_Filter});
     EXPECT_TRUE(Dialogs.Messages.empty());
@@ -61,7 +61,7 @@ TEST_F(Main_Form_Export_Test, Existing_File_Is_Replaced_Only_On_Yes)
     for (const bool yes : {false, true}) {
         Dialogs.Save_Names.push_back(file);
         Dialogs.Answers.push_back(yes);
-        Form->Export_Xlsx_Act->trigger();
+        Action("Export_Xlsx_Act")->trigger();
         EXPECT_EQ(Dialogs.Questions.back().Caption, QStringLiteral("提示"));
         EXPECT_EQ(Dialogs.Questions.back().Text, QStringLiteral("文件%1已存在，是否覆盖？").arg(file));
         EXPECT_EQ(Contents(file).startsWith("PK\x03\x04"), yes);
@@ -72,7 +72,7 @@ TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
 {
     const QString file = Folder.filePath("absent/project.xlsx");
     Dialogs.Save_Names.push_back(file);
-    Form->Export_Xlsx_Act->trigger();
+    Action("Export_Xlsx_Act")->trigger();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("Excel文件[%1]导出失败！").arg(file)});
     EXPECT_FALSE(QFile::exists(file));
 }
@@ -82,12 +82,13 @@ TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
 TEST_F(Main_Form_Export_Test, Cancel_During_The_Export_Leaves_No_File)
 {
     for (int c = 0; c < 5000; ++c) { // 500,000 readings: far longer than the way to Cancel
-        Depth_Element *element = Form->Project.Add_Element();
+        Depth_Element *element = Staged.Add_Element();
         element->Points_Num = Max_Points;
         for (int i = 0; i < Max_Points; ++i)
             element->Depths[i] = i;
         element->Compute_Statistics();
     }
+    Show_Added();
     const QString file = Folder.filePath("project.xlsx");
     Dialogs.Save_Names.push_back(file);
     bool shown = false, modal = false;
@@ -100,7 +101,7 @@ TEST_F(Main_Form_Export_Test, Cancel_During_The_Export_Leaves_No_File)
         if (auto *cancel = progress->findChild<QPushButton *>())
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    Form->Export_Xlsx_Act->trigger();
+    Action("Export_Xlsx_Act")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(modal);
     EXPECT_EQ(Status(), QStringLiteral("导出已取消，%1 未写入").arg(file));

@@ -5,7 +5,9 @@
 #include "Main_Form_Unit.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
+#include "Window_children.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrinter>
@@ -158,11 +160,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
 
-    // A component appended straight to the project (statistics computed), not yet shown.
+    // A component appended to the project the test sets up (statistics computed), which
+    // Show_Added hands to the window.
     Depth_Element *Add(const char *name, std::initializer_list<int> readings, int design = 0, int positive = 8,
                        int negative = -5)
     {
-        Depth_Element *element = Form->Project.Add_Element();
+        Depth_Element *element = Staged.Add_Element();
         element->Name = name;
         element->Design_Depth = design;
         element->Positive_Limit = positive;
@@ -173,8 +176,28 @@ protected:
         return element;
     }
 
-    QTreeView *List() const { return Form->Element_List; }
-    S_String_Grid *Grid() const { return Form->Data_View_Grid; }
+    // Hands the window its components followed by those added since the last call, with the
+    // texts of Staged, as if the whole had been opened from a file never saved. The components
+    // added move to the window and keep their addresses; those it held are copies now.
+    void Show_Added()
+    {
+        Depth_Project project;
+        for (int i = 0; i < Depth_Project::Text_Count; ++i)
+            project.Text(i) = Staged.Text(i);
+        for (const auto &element : Form->Open_Project().Elements)
+            project.Elements.push_back(std::make_unique<Depth_Element>(*element));
+        for (auto &element : Staged.Elements)
+            project.Elements.push_back(std::move(element));
+        Staged.Elements.clear();
+        Form->Show_Project(std::move(project));
+    }
+
+    // The window's widget, action or part of type T named name; the test fails without one.
+    template <typename T> T *Child(const char *name) const { return Child_Named<T>(*Form, name); }
+    QAction *Action(const char *name) const { return Child<QAction>(name); }
+
+    QTreeView *List() const { return Child<QTreeView>("Element_List"); }
+    S_String_Grid *Grid() const { return Child<S_String_Grid>("Data_View_Grid"); }
 
     int List_Rows() const { return List()->model()->rowCount(); }
     QString List_Text(int row, int column) const
@@ -238,5 +261,7 @@ protected:
     }
 
     Scripted_Dialogs Dialogs;
+    // What the test sets up before the window shows it: texts, and components from Add.
+    Depth_Project Staged;
     std::unique_ptr<TMain_Form> Form;
 };

@@ -8,6 +8,11 @@ static const bool Scaled_Screen = (qputenv("QT_SCALE_FACTOR", QByteArray("2")), 
 
 #include "test_main_form_fixture.h"
 
+#include "Element_chart.h"
+#include "Plot2d.h"
+#include "S_axe2d.h"
+#include "S_coordinate_system.h"
+
 #include <QPainter>
 
 namespace {
@@ -15,17 +20,30 @@ namespace {
 TEST_F(Main_Form_Test, ChartOnAScreenScaledByTwoIsDrawnAtTheScreensResolution)
 {
     ASSERT_TRUE(Scaled_Screen);
-    ASSERT_EQ(Form->Element_View->devicePixelRatio(), 2.0);
+    QWidget *view = Child<QWidget>("Element_View");
+    ASSERT_EQ(view->devicePixelRatio(), 2.0);
     Add("A1", {100, 102, 96, 104, 110}, 100);
-    Form->Refresh_Element_List();
-    const QPixmap shown = Form->Element_View->grab(); // paints the chart as the screen gets it
-    const QSize area = Form->Element_View->size();
-    ASSERT_NE(Form->Plot.Get_Image(), nullptr);
-    EXPECT_EQ(Form->Plot.Get_Image()->size(), area * 2);
-    EXPECT_EQ(Form->Plot.Get_Image()->devicePixelRatio(), 2.0);
-    // What the screen shows is the chart's bitmap, pixel for pixel.
-    EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_RGB32),
-              Form->Plot.Get_Image()->convertToFormat(QImage::Format_RGB32));
+    Show_Added();
+    const QPixmap shown = view->grab(); // paints the chart as the screen gets it
+    const QSize area = view->size();
+    EXPECT_EQ(shown.size(), area * 2);
+    EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+
+    // The same chart drawn by the chart's own code onto a bitmap of the screen's resolution.
+    Plot2d plot;
+    S_Coordinate_System coordinate_system;
+    S_Axe2d axes;
+    Setup_Element_Chart(plot, coordinate_system, axes);
+    Resize_Element_Chart(plot, Plot_Margins(), area.width(), area.height());
+    QImage expected(area * 2, QImage::Format_RGB32);
+    expected.setDevicePixelRatio(2.0);
+    {
+        QPainter painter(&expected);
+        Paint_Element_Chart(painter, plot, coordinate_system, Form->Open_Project().Get_Element(0),
+                            Form->Current_Reading());
+    }
+    // What the screen shows is that bitmap, pixel for pixel, not a half-size picture enlarged.
+    EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 } // namespace

@@ -40,9 +40,13 @@ std::string Read_Bytes(const QString &path)
 class Main_Form_Keeping_Test : public Main_Form_Test {
 public:
     // Public for the cases of the test tables.
+    using Main_Form_Test::Action;
+    using Main_Form_Test::Child;
     using Main_Form_Test::Click_Cell;
+    using Main_Form_Test::Click_Row;
     using Main_Form_Test::Dialogs;
     using Main_Form_Test::Form;
+    using Main_Form_Test::Show_Added;
     using Main_Form_Test::Type_In_Cell;
 
 protected:
@@ -79,7 +83,7 @@ public:
     std::string Project_Bytes()
     {
         const QString path = Path(QStringLiteral("compare-%1.prj").arg(++Compared));
-        EXPECT_TRUE(Form->Project.Save_To_File(QFile::encodeName(path).toStdString()));
+        EXPECT_TRUE(Form->Open_Project().Save_To_File(QFile::encodeName(path).toStdString()));
         return Read_Bytes(path);
     }
 
@@ -88,13 +92,13 @@ public:
     {
         Add("A", {5, 6, 7}, 6, 1, -1);
         Add("B", {});
-        Form->Project.Report_Serial = "R-1";
-        Form->Refresh_Element_List();
+        Staged.Report_Serial = "R-1";
+        Show_Added();
     }
 
     void Make_Modified()
     {
-        Form->Create_Component_Act->trigger();
+        Action("Create_Component_Act")->trigger();
         ASSERT_TRUE(Form->isWindowModified());
     }
 
@@ -104,7 +108,7 @@ public:
         auto *dialog = new TProject_Info_Frm(Form.get());
         Form->Set_Project_Info_Form(dialog);
         QTimer::singleShot(0, dialog, [dialog, edit] { edit(*dialog); });
-        Form->Project_Info_Act->trigger();
+        Action("Project_Info_Act")->trigger();
     }
 
     QTemporaryDir Scratch;
@@ -136,33 +140,33 @@ TEST_P(Main_Form_Undo_Test, UndoRestoresTheSavedBytesAndRedoTheChangedOnes)
     const std::string after = Project_Bytes();
     ASSERT_NE(after, before);
     EXPECT_TRUE(Form->isWindowModified());
-    EXPECT_EQ(Form->Undo_Stack->count(), 1);
-    EXPECT_EQ(Form->Undo_Act->text(), QString::fromUtf8(GetParam().Undo_Text));
+    EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 1);
+    EXPECT_EQ(Action("Undo_Act")->text(), QString::fromUtf8(GetParam().Undo_Text));
 
-    Form->Undo_Act->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), before);
     EXPECT_FALSE(Form->isWindowModified()); // back at the saved state
-    EXPECT_EQ(Form->Redo_Act->text(), QString::fromUtf8(GetParam().Undo_Text).replace("撤销", "重做"));
+    EXPECT_EQ(Action("Redo_Act")->text(), QString::fromUtf8(GetParam().Undo_Text).replace("撤销", "重做"));
 
-    Form->Redo_Act->trigger();
+    Action("Redo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), after);
     EXPECT_TRUE(Form->isWindowModified());
     // What the window shows follows the project.
-    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Project.Element_Count()));
+    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Open_Project().Element_Count()));
 
-    Form->Undo_Act->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), before);
-    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Project.Element_Count()));
+    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Open_Project().Element_Count()));
 }
 
 const Step_Case Step_Cases[] = {
-    {"create_component", [](Main_Form_Keeping_Test &t) { t.Form->Create_Component_Act->trigger(); },
+    {"create_component", [](Main_Form_Keeping_Test &t) { t.Action("Create_Component_Act")->trigger(); },
      "撤销 新增构件"},
     {"remove_component_with_readings",
      [](Main_Form_Keeping_Test &t) {
          // The first component is current after the rebuild; its readings and statistics go with it.
-         t.Form->Remove_Component_Act->trigger();
-         EXPECT_EQ(t.Form->Project.Element_Count(), 1u);
+         t.Action("Remove_Component_Act")->trigger();
+         EXPECT_EQ(t.Form->Open_Project().Element_Count(), 1u);
      },
      "撤销 移除构件"},
     {"project_information",
@@ -177,16 +181,16 @@ const Step_Case Step_Cases[] = {
      [](Main_Form_Keeping_Test &t) {
          t.Dialogs.Open_Names.push_back(t.Write_Project("more.prj", "client", {{1, 2}, {3}}));
          t.Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
-         t.Form->Open_Act->trigger();
-         EXPECT_EQ(t.Form->Project.Element_Count(), 4u);
+         t.Action("Open_Act")->trigger();
+         EXPECT_EQ(t.Form->Open_Project().Element_Count(), 4u);
      },
      "撤销 打开 more.prj"},
     {"download",
      [](Main_Form_Keeping_Test &t) {
          Usb_Sim::Add_Instrument(3);
-         t.Form->Import_Data_Act->trigger();
+         t.Action("Import_Data_Act")->trigger();
          ASSERT_TRUE(QTest::qWaitFor([&] { return !t.Form->Download_Running(); }, 10000));
-         EXPECT_EQ(t.Form->Project.Element_Count(), 5u);
+         EXPECT_EQ(t.Form->Open_Project().Element_Count(), 5u);
      },
      "撤销 导入数据"},
     {"typed_reading_burst",
@@ -195,61 +199,61 @@ const Step_Case Step_Cases[] = {
          ASSERT_NE(editor, nullptr);
          QTest::keyClick(editor, Qt::Key_Backspace);
          QTest::keyClick(editor, Qt::Key_Escape);
-         EXPECT_EQ(t.Form->Project.Get_Element(0)->Depths[1], 12);
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Depths[1], 12);
      },
      "撤销 输入厚度值"},
     {"reading_typed_into_a_component_without_readings",
      [](Main_Form_Keeping_Test &t) {
-         t.Form->Current_Item = 1;
-         t.Form->Refresh_Element_List();
+         t.Show_Added();
+         t.Click_Row(1);
          QLineEdit *editor = t.Type_In_Cell(1, 1, "42");
          ASSERT_NE(editor, nullptr);
          QTest::keyClick(editor, Qt::Key_Escape);
-         EXPECT_EQ(t.Form->Project.Get_Element(1)->Points_Num, 1);
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(1)->Points_Num, 1);
      },
      "撤销 输入厚度值"},
     {"add_data",
      [](Main_Form_Keeping_Test &t) {
          t.Click_Cell(1, 2);
-         t.Form->Add_Data_Act->trigger();
-         EXPECT_EQ(t.Form->Project.Get_Element(0)->Points_Num, 4);
+         t.Action("Add_Data_Act")->trigger();
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Points_Num, 4);
      },
      "撤销 添加数据"},
     {"remove_data",
      [](Main_Form_Keeping_Test &t) {
          t.Click_Cell(1, 2);
-         t.Form->Remove_Data_Act->trigger();
-         EXPECT_EQ(t.Form->Project.Get_Element(0)->Points_Num, 2);
+         t.Action("Remove_Data_Act")->trigger();
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Points_Num, 2);
      },
      "撤销 移除数据"},
     {"design_thickness_typed",
      [](Main_Form_Keeping_Test &t) {
-         QSpinBox *edit = t.Form->Design_Depth_Edit;
+         QSpinBox *edit = t.Child<QSpinBox>("Design_Depth_Edit");
          edit->setFocus();
          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(edit, "10");
          QTest::keyClick(edit, Qt::Key_Up);
-         EXPECT_EQ(t.Form->Project.Get_Element(0)->Design_Depth, 11);
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Design_Depth, 11);
      },
      "撤销 设计厚度"},
     {"negative_limit",
      [](Main_Form_Keeping_Test &t) {
-         t.Form->Negative_Limit_Edit->setFocus();
-         QTest::keyClick(t.Form->Negative_Limit_Edit, Qt::Key_Down);
-         EXPECT_EQ(t.Form->Project.Get_Element(0)->Negative_Limit, -2);
+         t.Child<QSpinBox>("Negative_Limit_Edit")->setFocus();
+         QTest::keyClick(t.Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Down);
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Negative_Limit, -2);
      },
      "撤销 允许负偏差"},
     {"component_name_typed",
      [](Main_Form_Keeping_Test &t) {
-         QLineEdit *edit = t.Form->Element_Name_Edit;
+         QLineEdit *edit = t.Child<QLineEdit>("Element_Name_Edit");
          edit->setFocus();
          QTest::keyClick(edit, Qt::Key_End);
          QTest::keyClicks(edit, "-2a");
-         EXPECT_EQ(t.Form->Project.Get_Element(0)->Name.str(), "A-2a");
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Name.str(), "A-2a");
      },
      "撤销 构件名称"},
     {"check_date",
-     [](Main_Form_Keeping_Test &t) { t.Form->Date_Edit->setDate(QDate(2019, 3, 4)); },
+     [](Main_Form_Keeping_Test &t) { t.Child<S_Date_Edit>("Date_Edit")->setDate(QDate(2019, 3, 4)); },
      "撤销 检测日期"},
 };
 
@@ -260,27 +264,27 @@ TEST_F(Main_Form_Keeping_Test, StepsUndoInReverseOrderAndANewChangeDropsTheRedo)
 {
     Start_Project();
     const std::string start = Project_Bytes();
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     const std::string one = Project_Bytes();
     Click_Row(0);
-    Form->Remove_Component_Act->trigger();
-    EXPECT_EQ(Name_Of(*Form->Project.Get_Element(0)), "B");
-    EXPECT_EQ(Form->Undo_Act->text(), QStringLiteral("撤销 移除构件"));
+    Action("Remove_Component_Act")->trigger();
+    EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), "B");
+    EXPECT_EQ(Action("Undo_Act")->text(), QStringLiteral("撤销 移除构件"));
 
-    Form->Undo_Act->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), one);
     // The component that came back is the current one again.
-    EXPECT_EQ(Form->Current_Item, 0);
-    EXPECT_EQ(Form->Element_Name_Edit->text(), "A");
-    EXPECT_EQ(Form->Points_Number_Edit->text(), "3");
-    Form->Undo_Act->trigger();
+    EXPECT_EQ(Selected_Row(), 0);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "A");
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "3");
+    Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), start);
-    EXPECT_FALSE(Form->Undo_Act->isEnabled());
+    EXPECT_FALSE(Action("Undo_Act")->isEnabled());
 
-    Form->Redo_Act->trigger();
-    Form->Remove_Component_Act->trigger(); // a new change: the removal left to redo is gone
-    EXPECT_FALSE(Form->Redo_Act->isEnabled());
-    EXPECT_EQ(Form->Undo_Stack->count(), 2);
+    Action("Redo_Act")->trigger();
+    Action("Remove_Component_Act")->trigger(); // a new change: the removal left to redo is gone
+    EXPECT_FALSE(Action("Redo_Act")->isEnabled());
+    EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 2);
 }
 
 TEST_F(Main_Form_Keeping_Test, EachCellTypedInIsAStepOfItsOwn)
@@ -297,15 +301,15 @@ TEST_F(Main_Form_Keeping_Test, EachCellTypedInIsAStepOfItsOwn)
     editor = Type_In_Cell(1, 3, "4"); // the same cell again, a new burst
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_EQ(Form->Undo_Stack->count(), 3);
-    Form->Undo_Act->trigger();
-    Form->Undo_Act->trigger();
+    EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 3);
+    Action("Undo_Act")->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), first);
-    Form->Undo_Act->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), start);
     // The panel shows the statistics as they were.
-    EXPECT_EQ(Form->Max_Depth_Edit->text(), "7");
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "7");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "3");
 }
 
 TEST_F(Main_Form_Keeping_Test, TypingOnAfterASaveIsANewStep)
@@ -314,11 +318,11 @@ TEST_F(Main_Form_Keeping_Test, TypingOnAfterASaveIsANewStep)
     QLineEdit *editor = Type_In_Cell(1, 1, "1");
     ASSERT_NE(editor, nullptr);
     Dialogs.Save_Names.push_back(Path(QStringLiteral("mid.prj")));
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     QTest::keyClicks(editor, "2");
     EXPECT_TRUE(Form->isWindowModified());
-    EXPECT_EQ(Form->Undo_Stack->count(), 2);
-    Form->Undo_Act->trigger();
+    EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 2);
+    Action("Undo_Act")->trigger();
     EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(Project_Bytes(), Read_Bytes(Path(QStringLiteral("mid.prj"))));
 }
@@ -330,7 +334,7 @@ TEST_F(Main_Form_Keeping_Test, CancelledOrUnchangedProjectInformationIsNoStep)
         dialog.Cancel_Btn->click();
     });
     Edit_Project_Info([](TProject_Info_Frm &dialog) { dialog.Ok_Btn->click(); });
-    EXPECT_EQ(Form->Undo_Stack->count(), 0);
+    EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 0);
     EXPECT_FALSE(Form->isWindowModified());
 }
 
@@ -342,17 +346,17 @@ TEST_F(Main_Form_Keeping_Test, TitleShowsTheFileAndTheMarkerFollowsTheSavedState
     Make_Modified();
     const QString path = Path(QStringLiteral("site.prj"));
     Dialogs.Save_Names.push_back(path);
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("site.prj[*] - TK360-R 非金属板厚度测试仪"));
     EXPECT_EQ(Form->windowFilePath(), path);
     EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(Form->statusBar()->currentMessage(), QStringLiteral("工程已保存到 %1").arg(QDir::toNativeSeparators(path)));
 
-    Form->Create_Component_Act->trigger();
+    Action("Create_Component_Act")->trigger();
     EXPECT_TRUE(Form->isWindowModified());
-    Form->Undo_Act->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_FALSE(Form->isWindowModified()); // undone back to what the file holds
-    Form->Undo_Act->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_TRUE(Form->isWindowModified()); // before the save: not what the file holds
 }
 
@@ -360,7 +364,7 @@ TEST_F(Main_Form_Keeping_Test, FailedSaveKeepsTheProjectModified)
 {
     Make_Modified();
     Dialogs.Save_Names.push_back(Path(QStringLiteral("missing/site.prj")));
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     EXPECT_TRUE(Form->isWindowModified());
     EXPECT_TRUE(Form->Project_File_Name().isEmpty());
     EXPECT_EQ(Message_Texts().size(), 1u);
@@ -371,10 +375,10 @@ TEST_F(Main_Form_Keeping_Test, SaveDialogStartsAtTheFileLastOpenedOrSaved)
     const QString opened = Write_Project("opened.prj", "c", {{1}});
     Form->Open_Project_File(opened);
     Dialogs.Save_Names.push_back(Path(QStringLiteral("saved.prj")));
-    Form->Save_Act->trigger();
-    Form->Save_Act->trigger(); // cancelled
+    Action("Save_Act")->trigger();
+    Action("Save_Act")->trigger(); // cancelled
     Dialogs.Open_Names.clear();
-    Form->Open_Act->trigger(); // cancelled
+    Action("Open_Act")->trigger(); // cancelled
     ASSERT_EQ(Dialogs.Starts.size(), 3u);
     EXPECT_EQ(Dialogs.Starts[0], opened);
     EXPECT_EQ(Dialogs.Starts[1], Path(QStringLiteral("saved.prj")));
@@ -417,13 +421,13 @@ TEST_P(Main_Form_Question_Test, CommandGoesOnOnlyWhenNothingUnsavedIsLost)
         Dialogs.Save_Names.push_back(saved);
 
     if (command == "new")
-        Form->New_Act->trigger();
+        Action("New_Act")->trigger();
     else if (command == "exit")
-        Form->Exit_Act->trigger();
+        Action("Exit_Act")->trigger();
     else if (command == "close")
         Form->close();
     else
-        Form->Open_Act->trigger();
+        Action("Open_Act")->trigger();
 
     ASSERT_FALSE(Dialogs.Choices.empty());
     const auto &asked = Dialogs.Choices.back();
@@ -440,7 +444,7 @@ TEST_P(Main_Form_Question_Test, CommandGoesOnOnlyWhenNothingUnsavedIsLost)
         return;
     }
     if (command == "new") {
-        EXPECT_EQ(Form->Project.Element_Count(), 0u);
+        EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
     } else if (command == "open") {
         EXPECT_EQ(Project_Bytes(), Read_Bytes(other));
     } else {
@@ -480,9 +484,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, Main_Form_Question_Test, testing::ValuesIn(Qu
 TEST_F(Main_Form_Keeping_Test, UnmodifiedProjectIsLeftWithoutAQuestion)
 {
     Start_Project();
-    Form->New_Act->trigger();
-    EXPECT_EQ(Form->Project.Element_Count(), 0u);
-    EXPECT_EQ(Form->Project.Report_Serial.str(), "R-1"); // New keeps the project information
+    Action("New_Act")->trigger();
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    EXPECT_EQ(Form->Open_Project().Report_Serial.str(), "R-1"); // New keeps the project information
     Form->close();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Dialogs.Choices.empty());
@@ -509,16 +513,16 @@ TEST_F(Main_Form_Keeping_Test, OpenWithComponentsAppendsReplacesOrCancels)
         Form->Set_Dialogs(&Dialogs);
         Dialogs.Choices.clear();
         for (int i = 0; i < 3; ++i)
-            Form->Project.Add_Element();
-        Form->Project.Agent = "mine";
-        Form->Refresh_Element_List();
+            Staged.Add_Element();
+        Staged.Agent = "mine";
+        Show_Added();
         Dialogs.Open_Names.push_back(file);
         Dialogs.Choice_Answers.push_back(QString::fromUtf8(c.Answer));
-        Form->Open_Act->trigger();
+        Action("Open_Act")->trigger();
         ASSERT_EQ(Dialogs.Choices.size(), 1u); // unmodified: no question about saving
         EXPECT_EQ(Dialogs.Choices[0].Buttons, QStringList({"追加", "替换", "取消"}));
-        EXPECT_EQ(Form->Project.Element_Count(), c.Components);
-        EXPECT_EQ(Form->Project.Agent.str(), c.Agent);
+        EXPECT_EQ(Form->Open_Project().Element_Count(), c.Components);
+        EXPECT_EQ(Form->Open_Project().Agent.str(), c.Agent);
         EXPECT_EQ(Form->isWindowModified(), c.Modified);
     }
 }
@@ -531,15 +535,15 @@ TEST_F(Main_Form_Keeping_Test, OpenIntoAnEmptyProjectAsksNothingAndBecomesTheFil
     EXPECT_EQ(Project_Bytes(), Read_Bytes(file));
     EXPECT_EQ(Form->Project_File_Name(), file);
     EXPECT_FALSE(Form->isWindowModified());
-    EXPECT_EQ(Form->Undo_Stack->count(), 0);
+    EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 0);
 }
 
 // ---- Recent files and window settings ----
 
 TEST_F(Main_Form_Keeping_Test, NothingIsStoredBeforeThereIsSomethingToStore)
 {
-    Form->Create_Component_Act->trigger();
-    Form->Undo_Act->trigger();
+    Action("Create_Component_Act")->trigger();
+    Action("Undo_Act")->trigger();
     EXPECT_FALSE(QFileInfo::exists(Settings_File()));
     EXPECT_EQ(Settings_File(), Scratch.filePath(QStringLiteral("config/%1/Config.ini")
                                                     .arg(QCoreApplication::applicationName())));
@@ -559,7 +563,7 @@ TEST_F(Main_Form_Keeping_Test, RecentFilesNewestFirstAtMostEight)
     expected.removeAll(opened[5]);
     expected.prepend(opened[5]);
     EXPECT_EQ(Recent_Projects(), expected);
-    const QList<QAction *> entries = Form->Recent_Menu->actions();
+    const QList<QAction *> entries = Child<QMenu>("Recent_Menu")->actions();
     ASSERT_EQ(entries.size(), 8);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("&1 p4.prj"));
     EXPECT_EQ(entries[1]->data().toString(), opened[0]);
@@ -567,7 +571,7 @@ TEST_F(Main_Form_Keeping_Test, RecentFilesNewestFirstAtMostEight)
     // A new window reads the list; choosing an entry opens that file.
     Form = std::make_unique<TMain_Form>();
     Form->Set_Dialogs(&Dialogs);
-    Form->Recent_Menu->actions()[2]->trigger();
+    Child<QMenu>("Recent_Menu")->actions()[2]->trigger();
     EXPECT_EQ(Form->Project_File_Name(), expected[2]);
     EXPECT_EQ(Recent_Projects().front(), expected[2]);
 }
@@ -579,11 +583,11 @@ TEST_F(Main_Form_Keeping_Test, RecentFileThatIsGoneIsRemovedWithAMessage)
     Form->Open_Project_File(gone);
     Form->Open_Project_File(kept);
     QFile::remove(gone);
-    Form->Recent_Menu->actions()[1]->trigger();
+    Child<QMenu>("Recent_Menu")->actions()[1]->trigger();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]已不存在，已从最近打开的工程中移除。")
                                                         .arg(QDir::toNativeSeparators(gone))});
     EXPECT_EQ(Recent_Projects(), QStringList{kept});
-    EXPECT_EQ(Form->Recent_Menu->actions().size(), 1);
+    EXPECT_EQ(Child<QMenu>("Recent_Menu")->actions().size(), 1);
     EXPECT_EQ(Form->Project_File_Name(), kept);
 }
 
@@ -591,8 +595,8 @@ TEST_F(Main_Form_Keeping_Test, WindowGeometryAndSplittersComeBackAndLastFolderIs
 {
     Form->showNormal();
     Form->setGeometry(40, 50, 900, 700);
-    Form->Left_Splitter->setSizes({300, 560});
-    const QList<int> left = Form->Left_Splitter->sizes();
+    Child<QSplitter>("Left_Splitter")->setSizes({300, 560});
+    const QList<int> left = Child<QSplitter>("Left_Splitter")->sizes();
     Form->Open_Project_File(Write_Project("a.prj", "", {}));
     Form->close();
 
@@ -602,8 +606,8 @@ TEST_F(Main_Form_Keeping_Test, WindowGeometryAndSplittersComeBackAndLastFolderIs
     EXPECT_EQ(Form->size(), QSize(900, 700));
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    EXPECT_EQ(Form->Left_Splitter->sizes(), left);
-    Form->Open_Act->trigger();
+    EXPECT_EQ(Child<QSplitter>("Left_Splitter")->sizes(), left);
+    Action("Open_Act")->trigger();
     EXPECT_EQ(Dialogs.Starts.back(), Scratch.path());
 }
 
@@ -612,19 +616,19 @@ TEST_F(Main_Form_Keeping_Test, WindowGeometryAndSplittersComeBackAndLastFolderIs
 TEST_F(Main_Form_Keeping_Test, CommandsHaveTheirStandardShortcuts)
 {
     const std::vector<std::pair<QAction *, QList<QKeySequence>>> expected = {
-        {Form->New_Act, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
-        {Form->Open_Act, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-        {Form->Save_Act, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-        {Form->Print_Act, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
-        {Form->Exit_Act, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
-        {Form->Undo_Act, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-        {Form->Redo_Act, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+        {Action("New_Act"), {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {Action("Open_Act"), {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {Action("Save_Act"), {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {Action("Print_Act"), {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+        {Action("Exit_Act"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+        {Action("Undo_Act"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {Action("Redo_Act"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
     };
     for (const auto &[action, keys] : expected)
         for (const QKeySequence &key : keys)
             EXPECT_TRUE(action->shortcuts().contains(key)) << action->objectName().toStdString() << " "
                                                            << key.toString().toStdString();
-    for (QAction *action : {Form->Import_Data_Act, Form->Create_Component_Act, Form->Remove_Component_Act})
+    for (QAction *action : {Action("Import_Data_Act"), Action("Create_Component_Act"), Action("Remove_Component_Act")})
         EXPECT_TRUE(action->shortcuts().isEmpty()) << action->objectName().toStdString();
 }
 
@@ -632,19 +636,19 @@ TEST_F(Main_Form_Keeping_Test, KeysUndoRedoAndSave)
 {
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->Element_List->setFocus();
-    Form->Create_Component_Act->trigger();
-    QTest::keyClick(Form->Element_List, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Form->Project.Element_Count(), 0u);
-    QTest::keyClick(Form->Element_List, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Form->Project.Element_Count(), 1u);
-    QTest::keyClick(Form->Element_List, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(Form->Element_List, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Form->Project.Element_Count(), 1u);
+    Child<QTreeView>("Element_List")->setFocus();
+    Action("Create_Component_Act")->trigger();
+    QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+    QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
     Dialogs.Save_Names.push_back(Path(QStringLiteral("keys.prj")));
-    QTest::keyClick(Form->Element_List, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("keys.prj"))));
-    QTest::keyClick(Form->Element_List, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(Form->isVisible());
 }
 
@@ -652,42 +656,42 @@ TEST_F(Main_Form_Keeping_Test, KeysUndoRedoAndSave)
 
 TEST_F(Main_Form_Keeping_Test, ModifiedProjectGetsARecoveryCopyThatASaveRemoves)
 {
-    Form->Recovery->Set_Delay(20);
-    QSignalSpy written(Form->Recovery, &Recovery_Copy::Copy_Written);
+    Child<Recovery_Copy>("Recovery")->Set_Delay(20);
+    QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
     Start_Project();
     Make_Modified();
     ASSERT_TRUE(written.wait(10000));
     EXPECT_TRUE(written.front().front().toBool());
-    const QString copy = Form->Recovery->Copy_File();
+    const QString copy = Child<Recovery_Copy>("Recovery")->Copy_File();
     EXPECT_EQ(QFileInfo(copy).path(), Scratch.filePath(QStringLiteral("data/%1/recovery")
                                                            .arg(QCoreApplication::applicationName())));
     EXPECT_EQ(Read_Bytes(copy), Project_Bytes());
 
     Dialogs.Save_Names.push_back(Path(QStringLiteral("saved.prj")));
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(QDir(Recovery_Copy::Folder()).isEmpty());
 }
 
 TEST_F(Main_Form_Keeping_Test, RecoveryCopyGoesWithNewAndExitAndWithAnUndoToTheSavedState)
 {
-    Form->Recovery->Set_Delay(20);
-    const QString copy = Form->Recovery->Copy_File();
+    Child<Recovery_Copy>("Recovery")->Set_Delay(20);
+    const QString copy = Child<Recovery_Copy>("Recovery")->Copy_File();
     const std::vector<std::pair<const char *, std::function<void()>>> ends = {
-        {"undo", [&] { Form->Undo_Act->trigger(); }},
+        {"undo", [&] { Action("Undo_Act")->trigger(); }},
         {"new", [&] {
              Dialogs.Choice_Answers.push_back(QStringLiteral("不保存"));
-             Form->New_Act->trigger();
+             Action("New_Act")->trigger();
          }},
         {"exit", [&] {
              Dialogs.Choice_Answers.push_back(QStringLiteral("不保存"));
-             Form->Exit_Act->trigger();
+             Action("Exit_Act")->trigger();
          }},
     };
     for (const auto &[name, end] : ends) {
         SCOPED_TRACE(name);
-        QSignalSpy written(Form->Recovery, &Recovery_Copy::Copy_Written);
-        Form->Create_Component_Act->trigger();
+        QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
+        Action("Create_Component_Act")->trigger();
         ASSERT_TRUE(written.wait(10000));
         ASSERT_TRUE(QFileInfo::exists(copy));
         end();
@@ -732,14 +736,14 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOrig
     EXPECT_EQ(Form->Project_File_Name(), original);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("site.prj[*] - TK360-R 非金属板厚度测试仪"));
     EXPECT_TRUE(Form->isWindowModified());
-    EXPECT_FALSE(Form->Undo_Act->isEnabled());
+    EXPECT_FALSE(Action("Undo_Act")->isEnabled());
     // The copy is this process's own now and goes when the project is saved.
     EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_EQ(Read_Bytes(Form->Recovery->Copy_File()), left_bytes);
+    EXPECT_EQ(Read_Bytes(Child<Recovery_Copy>("Recovery")->Copy_File()), left_bytes);
     Dialogs.Save_Names.push_back(original);
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     EXPECT_EQ(Read_Bytes(original), left_bytes);
-    EXPECT_FALSE(QFileInfo::exists(Form->Recovery->Copy_File()));
+    EXPECT_FALSE(QFileInfo::exists(Child<Recovery_Copy>("Recovery")->Copy_File()));
 }
 
 TEST_F(Main_Form_Keeping_Test, DiscardedCopyIsRemovedAndAnUnansweredOneWaits)

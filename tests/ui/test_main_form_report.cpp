@@ -30,11 +30,25 @@ protected:
         Main_Form_Test::SetUp();
         Add("P1", {100, 104, 90}, 100);
         Add("P2", {98, 97}, 100);
-        Form->Refresh_Element_List();
+        Show_Added();
         Dialogs.Print_File = Folder.filePath("printed.pdf");
     }
 
     void SetUp() override {}
+
+    // Whether the grid draws the text of the current component's first reading. Its drawing
+    // leaves the texts out while a run's feeding counter is not back where a run must leave it.
+    bool Grid_Shows_First_Reading() const
+    {
+        S_String_Grid *grid = Grid();
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1)).adjusted(2, 2, -2, -2);
+        const QImage image = grid->viewport()->grab(cell).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    }
 
     QTemporaryDir Folder;
 };
@@ -44,9 +58,9 @@ TEST_F(Main_Form_Report_Test, MissingTemplateIsToldAndNothingIsAsked)
     Start(false);
     const QString expected = QStringLiteral("报表模板加载失败：") + Folder.filePath("Report/Depth_Report.grf");
     Dialogs.Save_Names.push_back(Folder.filePath("out.pdf"));
-    Form->Print_Act->trigger();
-    Form->Print_Preview_Act->trigger();
-    Form->Export_Pdf_Act->trigger();
+    Action("Print_Act")->trigger();
+    Action("Print_Preview_Act")->trigger();
+    Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(Message_Texts(), (std::vector<QString>{expected, expected, expected}));
     EXPECT_EQ(Dialogs.Printer_Dialogs, 0);
     EXPECT_TRUE(Dialogs.Modal_Dialogs.empty());
@@ -59,12 +73,12 @@ TEST_F(Main_Form_Report_Test, PrintGoesToTheChosenPrinterOnly)
     Start(true);
     const QString chosen = Dialogs.Print_File;
     Dialogs.Print_File.clear();
-    Form->Print_Act->trigger();
+    Action("Print_Act")->trigger();
     EXPECT_EQ(Dialogs.Printer_Dialogs, 1);
     EXPECT_FALSE(QFile::exists(chosen));
 
     Dialogs.Print_File = chosen;
-    Form->Print_Act->trigger();
+    Action("Print_Act")->trigger();
     EXPECT_EQ(File_Start(chosen), "%PDF-");
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
@@ -80,17 +94,18 @@ TEST_F(Main_Form_Report_Test, PreviewShowsTheReportAndPrintsFromIt)
         pages = preview->Preview_View->Page_Count();
         preview->Print_Act->trigger();
     };
-    Form->Print_Preview_Act->trigger();
+    ASSERT_TRUE(Grid_Shows_First_Reading());
+    Action("Print_Preview_Act")->trigger();
     ASSERT_EQ(Dialogs.Modal_Dialogs.size(), 1u);
     EXPECT_GE(pages, 1);
     EXPECT_EQ(Dialogs.Printer_Dialogs, 1);
     EXPECT_EQ(File_Start(Dialogs.Print_File), "%PDF-");
     EXPECT_EQ(Dialogs.Progress_Captions, std::vector<QString>{QStringLiteral("打印")});
     // A run leaves the feeding counters where the grid's drawing expects them.
-    EXPECT_EQ(Form->Report.Report_Element_Index, 0);
+    EXPECT_TRUE(Grid_Shows_First_Reading());
 
     Dialogs.While_Modal = [](QDialog &dialog) { qobject_cast<TReport_Preview_Form *>(&dialog)->Close_Act->trigger(); };
-    Form->Print_Preview_Act->trigger();
+    Action("Print_Preview_Act")->trigger();
     EXPECT_EQ(Dialogs.Printer_Dialogs, 1); // closed without printing
 }
 
@@ -105,12 +120,12 @@ TEST_F(Main_Form_Report_Test, CancelledExportLeavesNoFileAndCancelledPrintStops)
             element->Depths[element->Points_Num++] = 95 + i % 12;
         element->Compute_Statistics();
     }
-    Form->Refresh_Element_List();
+    Show_Added();
     Dialogs.Cancel_At_Page = 2;
 
     const QString target = Folder.filePath("cancelled.pdf");
     Dialogs.Save_Names.push_back(target);
-    Form->Export_Pdf_Act->trigger();
+    Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(Dialogs.Progress_Captions, std::vector<QString>{QStringLiteral("导出PDF")});
     EXPECT_GE(Dialogs.Pages_Done, 2);
     EXPECT_LT(Dialogs.Pages_Done, Dialogs.Pages_To_Do);
@@ -122,15 +137,14 @@ TEST_F(Main_Form_Report_Test, CancelledExportLeavesNoFileAndCancelledPrintStops)
     ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
     Dialogs.Save_Names.push_back(target);
     Dialogs.Answers.push_back(true);
-    Form->Export_Pdf_Act->trigger();
+    Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(QFileInfo(target).size(), 0); // the file there before is left alone
 
-    Form->Print_Act->trigger();
+    Action("Print_Act")->trigger();
     EXPECT_LT(Dialogs.Pages_Done, Dialogs.Pages_To_Do);
     EXPECT_TRUE(Dialogs.Messages.empty());
     EXPECT_TRUE(Form->statusBar()->currentMessage().contains(QStringLiteral("打印已取消")));
-    EXPECT_EQ(Form->Report.Report_Element_Index, 0);
-    EXPECT_FALSE(Form->Report_Running);
+    EXPECT_TRUE(Grid_Shows_First_Reading());
 }
 
 TEST_F(Main_Form_Report_Test, PdfExportAddsItsExtensionAndAsksBeforeOverwriting)
@@ -138,20 +152,20 @@ TEST_F(Main_Form_Report_Test, PdfExportAddsItsExtensionAndAsksBeforeOverwriting)
     Start(true);
     const QString target = Folder.filePath("report.pdf");
     Dialogs.Save_Names.push_back(Folder.filePath("report"));
-    Form->Export_Pdf_Act->trigger();
+    Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(File_Start(target), "%PDF-");
     EXPECT_TRUE(Dialogs.Questions.empty());
     EXPECT_TRUE(Form->statusBar()->currentMessage().contains("report.pdf"));
 
     QFile::resize(target, 0);
     Dialogs.Save_Names.push_back(target);
-    Form->Export_Pdf_Act->trigger();
+    Action("Export_Pdf_Act")->trigger();
     ASSERT_EQ(Dialogs.Questions.size(), 1u);
     EXPECT_EQ(QFileInfo(target).size(), 0);
 
     Dialogs.Save_Names.push_back(target);
     Dialogs.Answers.push_back(true);
-    Form->Export_Pdf_Act->trigger();
+    Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(File_Start(target), "%PDF-");
     EXPECT_TRUE(Dialogs.Messages.empty());
 }

@@ -7,6 +7,9 @@
 
 #include "Depth_config.h"
 #include "Element_chart.h"
+#include "Plot2d.h"
+#include "S_axe2d.h"
+#include "S_coordinate_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +47,17 @@ public:
     // Whether the chart shows reading point of the current component with a cross of color.
     bool Cross_At(const QImage &chart, const Depth_Element &element, int point, QRgb color) const
     {
+        // Where the chart's own layout puts the reading on a paint box of the size shown.
+        Plot2d plot;
+        S_Coordinate_System coordinate_system;
+        S_Axe2d axes;
+        Setup_Element_Chart(plot, coordinate_system, axes);
+        Resize_Element_Chart(plot, Plot_Margins(), chart.width(), chart.height());
+        const Chart_Window window = Compute_Chart_Window(element);
+        plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
+                            static_cast<float>(window.Y_Top - window.Y_Bottom));
         S_PointF p{static_cast<float>(point), static_cast<float>(element.Depths[point])};
-        Form->Coordinate_System.Transform_Point(p);
+        coordinate_system.Transform_Point(p);
         const int x = static_cast<int>(p.X), y = static_cast<int>(p.Y);
         int hits = 0;
         for (const QPoint d : {QPoint(2, 2), QPoint(-2, -2), QPoint(2, -2), QPoint(-2, 2)})
@@ -66,7 +78,7 @@ public:
         const QString pdf = Folder.filePath("result.pdf");
         QFile::remove(pdf);
         Dialogs.Save_Names.push_back(pdf);
-        Form->Export_Pdf_Act->trigger();
+        Action("Export_Pdf_Act")->trigger();
         EXPECT_TRUE(QFile::exists(pdf));
         return Pdf_Words(pdf);
     }
@@ -101,13 +113,13 @@ TEST_F(Main_Form_Results_Test, EveryEditIsFollowedByTheGridTheChartThePanelTheTo
         {"Remove data",
          [](T &t, TMain_Form &form) {
              t.Click_Cell(1, 1);
-             form.Remove_Data_Act->trigger();
+             Child_Named<QAction>(form, "Remove_Data_Act")->trigger();
          },
          {100, 80}, {pass, fail}, "-5", "+8"},
         {"Add data",
          [](T &t, TMain_Form &form) {
              t.Click_Cell(1, 2);
-             form.Component_Data_Menu->actions().at(0)->trigger();
+             Child_Named<QMenu>(form, "Component_Data_Menu")->actions().at(0)->trigger();
          },
          {95, 100, 0, 80}, {pass, pass, fail, fail}, "-5", "+8"},
         {"Insert",
@@ -130,15 +142,15 @@ TEST_F(Main_Form_Results_Test, EveryEditIsFollowedByTheGridTheChartThePanelTheTo
              QTest::keyClick(t.Grid()->Inplace_Editor(), Qt::Key_Escape);
          },
          {95, 100, 80, 108}, {pass, pass, fail, pass}, "-5", "+8"},
-        {"limit change", [](T &t, TMain_Form &form) { t.Type_In_Spin(form.Negative_Limit_Edit, "-20"); },
+        {"limit change", [](T &t, TMain_Form &form) { t.Type_In_Spin(Child_Named<QSpinBox>(form, "Negative_Limit_Edit"), "-20"); },
          {95, 100, 80}, {pass, pass, pass}, "-20", "+8"},
         {"design change",
          [](T &, TMain_Form &form) {
-             form.Design_Depth_Edit->setFocus();
-             QTest::keyClick(form.Design_Depth_Edit, Qt::Key_Up);
+             Child_Named<QSpinBox>(form, "Design_Depth_Edit")->setFocus();
+             QTest::keyClick(Child_Named<QSpinBox>(form, "Design_Depth_Edit"), Qt::Key_Up);
          },
          {95, 100, 80}, {fail, pass, fail}, "-5", "+8"},
-        {"inverted limits", [](T &t, TMain_Form &form) { t.Type_In_Spin(form.Positive_Limit_Edit, "-6"); },
+        {"inverted limits", [](T &t, TMain_Form &form) { t.Type_In_Spin(Child_Named<QSpinBox>(form, "Positive_Limit_Edit"), "-6"); },
          {95, 100, 80}, {fail, fail, fail}, "-5", "-6"},
     };
     for (const Edit_Case &test : cases) {
@@ -146,11 +158,11 @@ TEST_F(Main_Form_Results_Test, EveryEditIsFollowedByTheGridTheChartThePanelTheTo
         Start_Again();
         Add("E", {95, 100, 80}, 100, 8, -5);
         Add("Other", {100, 120}, 100, 8, -5); // one of its two readings passes
-        Form->Refresh_Element_List();
+        Show_Added();
         Click_Row(0);
         test.Edit(*this, *Form);
         QApplication::processEvents();
-        const Depth_Element &element = *Form->Project.Get_Element(0);
+        const Depth_Element &element = *Form->Open_Project().Get_Element(0);
         ASSERT_EQ(Readings(element), test.Readings);
         const int count = static_cast<int>(test.Readings.size());
         int passes = 0;
@@ -162,16 +174,16 @@ TEST_F(Main_Form_Results_Test, EveryEditIsFollowedByTheGridTheChartThePanelTheTo
         const QString rate = QString::fromStdString(Pass_Rate_Text(passes, count));
 
         EXPECT_EQ(Column(3), verdicts);
-        const QImage chart = Form->Element_View->grab().toImage();
+        const QImage chart = Child<QWidget>("Element_View")->grab().toImage();
         for (int i = 0; i < count; ++i)
             EXPECT_TRUE(Cross_At(chart, element, i, verdicts[i] == QStringLiteral("合格") ? 0xFF00FF00 : 0xFFFF0000))
                 << "cross " << i;
-        EXPECT_EQ(Form->Points_Number_Edit->text(), QString::number(count));
-        EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), QString::number(passes));
-        EXPECT_EQ(Form->Pass_Percent_Edit->text(), rate);
-        EXPECT_EQ(Form->Total_Points_Num_Edit->text(), QString::number(count + 2));
-        EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), QString::number(passes + 1));
-        EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), QString::fromStdString(Pass_Rate_Text(passes + 1, count + 2)));
+        EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), QString::number(count));
+        EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), QString::number(passes));
+        EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), rate);
+        EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), QString::number(count + 2));
+        EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), QString::number(passes + 1));
+        EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), QString::fromStdString(Pass_Rate_Text(passes + 1, count + 2)));
 
         const QStringList words = Exported_Words();
         qsizetype at = Find_Words(words, 0, {QStringLiteral("构件：E")});
@@ -198,24 +210,24 @@ TEST_F(Main_Form_Results_Test, AComponentWithoutReadingsPassesNothingWhateverIts
     Add("Two", {100, 120}, 100, 8, -5);
     Depth_Element *empty = Add("Empty", {}, 100, 8, -5);
     empty->Pass_Points_Num = 7;
-    Form->Refresh_Element_List();
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "2");
-    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "1");
-    EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), "50.00%");
+    Show_Added();
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "2");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "1");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), "50.00%");
     Click_Row(1);
-    EXPECT_EQ(Form->Pass_Points_Num_Edit->text(), "0");
-    EXPECT_EQ(Form->Pass_Percent_Edit->text(), "0.00%");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "0.00%");
     // Removing and adding readings elsewhere keeps the totals right.
     Click_Row(0);
     Click_Cell(1, 1);
     QTest::keyClick(Grid(), Qt::Key_Delete);
-    EXPECT_EQ(Form->Total_Points_Num_Edit->text(), "1");
-    EXPECT_EQ(Form->Total_Pass_Points_Num_Edit->text(), "0");
-    EXPECT_EQ(Form->Total_Pass_Percent_Edit->text(), "0.00%");
+    EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "1");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), "0.00%");
 
     const QString path = Folder.filePath("kept.prj");
     Dialogs.Save_Names.push_back(path);
-    Form->Save_Act->trigger();
+    Action("Save_Act")->trigger();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
