@@ -72,9 +72,6 @@ public:
     // True when the project has changes that are not saved.
     bool Project_Modified() const;
 
-    // Appends the components a download read to the project, in one step, and rebuilds the
-    // list once.
-    void Append_Downloaded(Download_Batch batch);
     // From 导入数据 until the download's end has been shown.
     bool Download_Running() const;
 
@@ -95,6 +92,14 @@ public:
     // for the download's thread.
     const Instrument_Link &Instrument() const { return Device; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Appends the components a download read to the project, in one step, and rebuilds the
+    // list once.
+    void Append_Downloaded(Download_Batch batch);
     // Fills the panel and the grid from element, or from a new component's values for none.
     void Show_Element(const Depth_Element *element);
     void Show_Totals();
@@ -191,11 +196,6 @@ public:
     QUndoStack *Undo_Stack = nullptr;
     Recovery_Copy *Recovery = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     // Construction.
     void Create_Actions();
     void Create_Menus();
