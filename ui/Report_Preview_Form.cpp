@@ -175,8 +175,8 @@ TReport_Preview_Form::TReport_Preview_Form(Depth_Report &report, QWidget *parent
     Preview_View = new Report_Preview_View(report, this);
     Preview_Tool_Bar = new QToolBar(this);
     Preview_Tool_Bar->setObjectName(QStringLiteral("Preview_Tool_Bar"));
-    First_Page_Act = Add_Action(QStringLiteral("首页"), QKeySequence(Qt::CTRL | Qt::Key_Home));
-    Prior_Page_Act = Add_Action(QStringLiteral("上一页"), QKeySequence(Qt::Key_PageUp));
+    First_Page_Act = Add_Action("First_Page_Act", QStringLiteral("首页"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    Prior_Page_Act = Add_Action("Prior_Page_Act", QStringLiteral("上一页"), QKeySequence(Qt::Key_PageUp));
     Page_Edit = new QSpinBox(this);
     Page_Edit->setObjectName(QStringLiteral("Page_Edit"));
     Page_Edit->setAccessibleName(QStringLiteral("页码"));
@@ -184,22 +184,23 @@ TReport_Preview_Form::TReport_Preview_Form(Depth_Report &report, QWidget *parent
     Page_Edit->setKeyboardTracking(false);
     Preview_Tool_Bar->addWidget(Page_Edit);
     Page_Count_Label = new QLabel(QStringLiteral(" 共 %1 页 ").arg(Preview_View->Page_Count()), this);
+    Page_Count_Label->setObjectName(QStringLiteral("Page_Count_Label"));
     Preview_Tool_Bar->addWidget(Page_Count_Label);
-    Next_Page_Act = Add_Action(QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown));
-    Last_Page_Act = Add_Action(QStringLiteral("末页"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    Next_Page_Act = Add_Action("Next_Page_Act", QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown));
+    Last_Page_Act = Add_Action("Last_Page_Act", QStringLiteral("末页"), QKeySequence(Qt::CTRL | Qt::Key_End));
     Preview_Tool_Bar->addSeparator();
-    Zoom_Out_Act = Add_Action(QStringLiteral("缩小"), QKeySequence::ZoomOut);
+    Zoom_Out_Act = Add_Action("Zoom_Out_Act", QStringLiteral("缩小"), QKeySequence::ZoomOut);
     Zoom_Label = new QLabel(this);
     Zoom_Label->setObjectName(QStringLiteral("Zoom_Label"));
     Zoom_Label->setMinimumWidth(48);
     Zoom_Label->setAlignment(Qt::AlignCenter);
     Preview_Tool_Bar->addWidget(Zoom_Label);
-    Zoom_In_Act = Add_Action(QStringLiteral("放大"), QKeySequence::ZoomIn);
-    Fit_Width_Act = Add_Action(QStringLiteral("适合宽度"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    Zoom_In_Act = Add_Action("Zoom_In_Act", QStringLiteral("放大"), QKeySequence::ZoomIn);
+    Fit_Width_Act = Add_Action("Fit_Width_Act", QStringLiteral("适合宽度"), QKeySequence(Qt::CTRL | Qt::Key_0));
     Fit_Width_Act->setCheckable(true);
     Preview_Tool_Bar->addSeparator();
-    Print_Act = Add_Action(QStringLiteral("打印..."), QKeySequence::Print);
-    Close_Act = Add_Action(QStringLiteral("关闭"), QKeySequence());
+    Print_Act = Add_Action("Print_Act", QStringLiteral("打印..."), QKeySequence::Print);
+    Close_Act = Add_Action("Close_Act", QStringLiteral("关闭"), QKeySequence());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -239,9 +240,10 @@ TReport_Preview_Form::TReport_Preview_Form(Depth_Report &report, QWidget *parent
     Show_Current_Page(0);
 }
 
-QAction *TReport_Preview_Form::Add_Action(const QString &caption, const QKeySequence &shortcut)
+QAction *TReport_Preview_Form::Add_Action(const char *name, const QString &caption, const QKeySequence &shortcut)
 {
     QAction *action = Preview_Tool_Bar->addAction(caption);
+    action->setObjectName(QLatin1String(name));
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     return action;

@@ -75,6 +75,7 @@ public:
     // After the dialog closed: whether the user chose to print.
     bool Print_Chosen() const { return Print_Was_Chosen; }
 
+private:
     Report_Preview_View *Preview_View = nullptr;
     QToolBar *Preview_Tool_Bar = nullptr;
     QAction *First_Page_Act = nullptr;
@@ -90,8 +91,7 @@ public:
     QAction *Print_Act = nullptr;
     QAction *Close_Act = nullptr;
 
-private:
-    QAction *Add_Action(const QString &caption, const QKeySequence &shortcut);
+    QAction *Add_Action(const char *name, const QString &caption, const QKeySequence &shortcut);
     void Zoom_By(double factor);
     void Show_Zoom();
     void Show_Current_Page(int index);

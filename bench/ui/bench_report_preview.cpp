@@ -6,7 +6,9 @@
 #include "Depth_report.h"
 #include "Report_Preview_Form.h"
 #include "Window_bench_main.h"
+#include "Window_children.h"
 
+#include <QAction>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -65,18 +67,19 @@ void BM_Preview_First_Page(benchmark::State &state)
         preview.show();
         if (!QTest::qWaitForWindowExposed(&preview))
             state.SkipWithError("the preview was not shown");
-        preview.Preview_View->viewport()->repaint();
+        Report_Preview_View *view = Child_Named<Report_Preview_View>(preview, "Preview_View");
+        view->viewport()->repaint();
         figures.First_Page_Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        figures.Pages = preview.Preview_View->Page_Count();
-        if (preview.Preview_View->Rendered_Pages() < 1)
+        figures.Pages = view->Page_Count();
+        if (view->Rendered_Pages() < 1)
             state.SkipWithError("no page drawn");
         // Paging through a stretch of the report keeps only a few pages.
         for (int i = 0; i < 50; ++i) {
-            preview.Next_Page_Act->trigger();
-            preview.Preview_View->viewport()->repaint();
+            Child_Named<QAction>(preview, "Next_Page_Act")->trigger();
+            view->viewport()->repaint();
         }
-        preview.Last_Page_Act->trigger();
-        preview.Preview_View->viewport()->repaint();
+        Child_Named<QAction>(preview, "Last_Page_Act")->trigger();
+        view->viewport()->repaint();
         figures.Added_MB = Resident_MB() - before;
     }
     state.counters["pages"] = figures.Pages;

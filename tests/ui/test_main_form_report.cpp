@@ -91,8 +91,8 @@ TEST_F(Main_Form_Report_Test, PreviewShowsTheReportAndPrintsFromIt)
     Dialogs.While_Modal = [&](QDialog &dialog) {
         auto *preview = qobject_cast<TReport_Preview_Form *>(&dialog);
         ASSERT_NE(preview, nullptr);
-        pages = preview->Preview_View->Page_Count();
-        preview->Print_Act->trigger();
+        pages = Child_Named<Report_Preview_View>(*preview, "Preview_View")->Page_Count();
+        Child_Named<QAction>(*preview, "Print_Act")->trigger();
     };
     ASSERT_TRUE(Grid_Shows_First_Reading());
     Action("Print_Preview_Act")->trigger();
@@ -104,7 +104,7 @@ TEST_F(Main_Form_Report_Test, PreviewShowsTheReportAndPrintsFromIt)
     // A run leaves the feeding counters where the grid's drawing expects them.
     EXPECT_TRUE(Grid_Shows_First_Reading());
 
-    Dialogs.While_Modal = [](QDialog &dialog) { qobject_cast<TReport_Preview_Form *>(&dialog)->Close_Act->trigger(); };
+    Dialogs.While_Modal = [](QDialog &dialog) { Child_Named<QAction>(dialog, "Close_Act")->trigger(); };
     Action("Print_Preview_Act")->trigger();
     EXPECT_EQ(Dialogs.Printer_Dialogs, 1); // closed without printing
 }

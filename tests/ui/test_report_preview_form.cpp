@@ -5,7 +5,9 @@
 #include "Depth_project.h"
 #include "Depth_report.h"
 #include "Report_Preview_Form.h"
+#include "Window_children.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -37,7 +39,10 @@ protected:
         View()->viewport()->repaint();
     }
 
-    Report_Preview_View *View() const { return Form->Preview_View; }
+    // The preview's widget or action of type T named name; the test fails without one.
+    template <typename T> T *Child(const char *name) const { return Child_Named<T>(*Form, name); }
+    QAction *Action(const char *name) const { return Child<QAction>(name); }
+    Report_Preview_View *View() const { return Child<Report_Preview_View>("Preview_View"); }
     int Page_Width() const { return View()->Page_Rect(0).width(); }
 
     Depth_Project Project;
@@ -48,13 +53,13 @@ protected:
 TEST_F(Report_Preview_Test, OpensAtFitToWidthOnTheFirstPage)
 {
     EXPECT_GT(View()->Page_Count(), 20);
-    EXPECT_EQ(Form->Page_Count_Label->text().trimmed(), QStringLiteral("共 %1 页").arg(View()->Page_Count()));
-    EXPECT_TRUE(Form->Fit_Width_Act->isChecked());
+    EXPECT_EQ(Child<QLabel>("Page_Count_Label")->text().trimmed(), QStringLiteral("共 %1 页").arg(View()->Page_Count()));
+    EXPECT_TRUE(Action("Fit_Width_Act")->isChecked());
     const int room = View()->viewport()->width();
     EXPECT_LE(Page_Width(), room);
     EXPECT_GT(Page_Width(), room - 3 * 16 - View()->verticalScrollBar()->sizeHint().width()); // only the margins
-    EXPECT_EQ(Form->Page_Edit->value(), 1);
-    EXPECT_FALSE(Form->Prior_Page_Act->isEnabled());
+    EXPECT_EQ(Child<QSpinBox>("Page_Edit")->value(), 1);
+    EXPECT_FALSE(Action("Prior_Page_Act")->isEnabled());
 
     // The first page is drawn: a white sheet with dark text on it.
     const QImage shown = View()->viewport()->grab().toImage();
@@ -69,44 +74,44 @@ TEST_F(Report_Preview_Test, OpensAtFitToWidthOnTheFirstPage)
 
 TEST_F(Report_Preview_Test, NavigatesBetweenPages)
 {
-    Form->Next_Page_Act->trigger();
-    EXPECT_EQ(Form->Page_Edit->value(), 2);
+    Action("Next_Page_Act")->trigger();
+    EXPECT_EQ(Child<QSpinBox>("Page_Edit")->value(), 2);
     EXPECT_EQ(View()->Current_Page(), 1);
-    Form->Last_Page_Act->trigger();
-    EXPECT_EQ(Form->Page_Edit->value(), View()->Page_Count());
-    EXPECT_FALSE(Form->Next_Page_Act->isEnabled());
-    Form->Prior_Page_Act->trigger();
-    EXPECT_EQ(Form->Page_Edit->value(), View()->Page_Count() - 1);
+    Action("Last_Page_Act")->trigger();
+    EXPECT_EQ(Child<QSpinBox>("Page_Edit")->value(), View()->Page_Count());
+    EXPECT_FALSE(Action("Next_Page_Act")->isEnabled());
+    Action("Prior_Page_Act")->trigger();
+    EXPECT_EQ(Child<QSpinBox>("Page_Edit")->value(), View()->Page_Count() - 1);
 
-    Form->Page_Edit->setValue(7); // as typed into the page number
+    Child<QSpinBox>("Page_Edit")->setValue(7); // as typed into the page number
     EXPECT_EQ(View()->Current_Page(), 6);
     QTest::keyClick(View(), Qt::Key_PageDown);
     EXPECT_EQ(View()->Current_Page(), 7);
-    Form->First_Page_Act->trigger();
-    EXPECT_EQ(Form->Page_Edit->value(), 1);
+    Action("First_Page_Act")->trigger();
+    EXPECT_EQ(Child<QSpinBox>("Page_Edit")->value(), 1);
     EXPECT_EQ(View()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(Report_Preview_Test, ZoomsAndFitsToWidthAgain)
 {
     const int fitted = Page_Width();
-    const QString fitted_zoom = Form->Zoom_Label->text();
-    Form->Zoom_In_Act->trigger();
-    EXPECT_FALSE(Form->Fit_Width_Act->isChecked());
+    const QString fitted_zoom = Child<QLabel>("Zoom_Label")->text();
+    Action("Zoom_In_Act")->trigger();
+    EXPECT_FALSE(Action("Fit_Width_Act")->isChecked());
     EXPECT_NEAR(Page_Width(), fitted * 1.25, 2);
-    EXPECT_NE(Form->Zoom_Label->text(), fitted_zoom);
-    Form->Zoom_Out_Act->trigger();
-    Form->Zoom_Out_Act->trigger();
+    EXPECT_NE(Child<QLabel>("Zoom_Label")->text(), fitted_zoom);
+    Action("Zoom_Out_Act")->trigger();
+    Action("Zoom_Out_Act")->trigger();
     EXPECT_NEAR(Page_Width(), fitted / 1.25, 2);
-    Form->Next_Page_Act->trigger();
-    Form->Next_Page_Act->trigger();
-    Form->Zoom_In_Act->trigger(); // the page in view stays in view
-    EXPECT_EQ(Form->Page_Edit->value(), 3);
+    Action("Next_Page_Act")->trigger();
+    Action("Next_Page_Act")->trigger();
+    Action("Zoom_In_Act")->trigger(); // the page in view stays in view
+    EXPECT_EQ(Child<QSpinBox>("Page_Edit")->value(), 3);
 
-    Form->Fit_Width_Act->trigger();
-    EXPECT_TRUE(Form->Fit_Width_Act->isChecked());
+    Action("Fit_Width_Act")->trigger();
+    EXPECT_TRUE(Action("Fit_Width_Act")->isChecked());
     EXPECT_EQ(Page_Width(), fitted);
-    EXPECT_EQ(Form->Zoom_Label->text(), fitted_zoom);
+    EXPECT_EQ(Child<QLabel>("Zoom_Label")->text(), fitted_zoom);
     Form->resize(900, 900); // fitting follows the window's width
     QTest::qWait(10);
     EXPECT_GT(Page_Width(), fitted);
@@ -118,12 +123,12 @@ TEST_F(Report_Preview_Test, RendersOnlyThePagesInViewAndKeepsFew)
     EXPECT_GE(first, 1);
     EXPECT_LE(first, 2);
     for (int i = 0; i < 10; ++i) {
-        Form->Next_Page_Act->trigger();
+        Action("Next_Page_Act")->trigger();
         View()->viewport()->repaint();
     }
     EXPECT_LE(View()->Rendered_Pages(), first + 12);
     EXPECT_LE(View()->Kept_Pages(), 6);
-    Form->Last_Page_Act->trigger();
+    Action("Last_Page_Act")->trigger();
     View()->viewport()->repaint();
     EXPECT_LE(View()->Kept_Pages(), 6);
     EXPECT_LE(View()->Rendered_Pages(), first + 14); // the pages passed over were never drawn
@@ -132,7 +137,7 @@ TEST_F(Report_Preview_Test, RendersOnlyThePagesInViewAndKeepsFew)
 TEST_F(Report_Preview_Test, PrintClosesThePreviewAndAsksForPrinting)
 {
     EXPECT_FALSE(Form->Print_Chosen());
-    Form->Print_Act->trigger();
+    Action("Print_Act")->trigger();
     EXPECT_TRUE(Form->Print_Chosen());
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
