@@ -3,6 +3,7 @@
 #include "Depth_project.h"
 #include "Element_summary.h"
 #include "File_replacement.h"
+#include "Project_text_names.h"
 #include "S_text_codec.h"
 
 #include <xlsxwriter.h>
@@ -26,10 +27,6 @@ const std::array<const char *, 12> Summary_Header = {
     "序号", "构件名称", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)",
     "测点数", "最大值(mm)", "最小值(mm)", "平均值(mm)", "合格点数", "合格率"};
 const std::array<const char *, 6> Readings_Header = {"序号", "构件名称", "测点", "厚度(mm)", "偏差(mm)", "判定"};
-// The twelve project texts in the order of the file and the project information dialog.
-const std::array<const char *, Depth_Project::Text_Count> Project_Text_Captions = {
-    "工程名称", "报告编号", "委托单位", "报告日期", "建设单位", "检测日期",
-    "设计单位", "检测原因", "监理单位", "检测设备", "施工单位", "检测依据"};
 constexpr lxw_col_t Verdict_Column = 5;
 
 // Excel cuts nothing itself; a longer text would make the whole export fail.
@@ -367,13 +364,13 @@ private:
         std::vector<std::string> texts;
         for (int i = 0; i < Depth_Project::Text_Count; ++i) {
             texts.push_back(Cell_Text(Decoder.Decode(Project.Text(i).str()).toUtf8().toStdString()));
-            widths.Fit(0, std::string_view(Project_Text_Captions[i]));
+            widths.Fit(0, std::string_view(Project_Text_Names[i]));
             widths.Fit(1, texts.back());
         }
         if (!widths.Apply(sheet.Handle()))
             return false;
         for (int i = 0; i < Depth_Project::Text_Count; ++i) {
-            sheet.Text(i, 0, Project_Text_Captions[i], Look->Header);
+            sheet.Text(i, 0, Project_Text_Names[i], Look->Header);
             sheet.Text(i, 1, texts[i]);
         }
         return sheet.Good();

@@ -1,6 +1,7 @@
 #include "Project_Info_Frm_Unit.h"
 
 #include "Accessible_names.h"
+#include "Project_text_names.h"
 #include "S_date_edit.h"
 #include "S_gbk_validator.h"
 #include "S_text_codec.h"
@@ -16,25 +17,24 @@
 namespace {
 
 struct Field {
-    const char *Label;
     const char *Edit_Name;
     bool Is_Date;
 };
 
 // In the order of the project texts; they fill the two columns row by row, left first.
 const Field Fields[Depth_Project::Text_Count] = {
-    {"工程名称：", "Project_Name_Edit", false},
-    {"报告编号：", "Report_Serial_Edit", false},
-    {"委托单位：", "Agent_Edit", false},
-    {"报告日期：", "Report_Date_Edit", true},
-    {"建设单位：", "Constructor_Edit", false},
-    {"检测日期：", "Check_Date_Edit", true},
-    {"设计单位：", "Designer_Edit", false},
-    {"检测原因：", "Check_Reason_Edit", false},
-    {"监理单位：", "Supervisor_Edit", false},
-    {"检测设备：", "Check_Tool_Edit", false},
-    {"施工单位：", "Executer_Edit", false},
-    {"检测依据：", "Check_Basis_Edit", false},
+    {"Project_Name_Edit", false},
+    {"Report_Serial_Edit", false},
+    {"Agent_Edit", false},
+    {"Report_Date_Edit", true},
+    {"Constructor_Edit", false},
+    {"Check_Date_Edit", true},
+    {"Designer_Edit", false},
+    {"Check_Reason_Edit", false},
+    {"Supervisor_Edit", false},
+    {"Check_Tool_Edit", false},
+    {"Executer_Edit", false},
+    {"Check_Basis_Edit", false},
 };
 
 constexpr int Row_Top[] = {21, 53, 85, 117, 149, 182};
@@ -61,7 +61,7 @@ QString TProject_Info_Frm::Text_Name(int index)
 {
     if (index < 0 || index >= Depth_Project::Text_Count)
         return {};
-    return QString::fromUtf8(Fields[index].Label).chopped(1);
+    return QString::fromUtf8(Project_Text_Names[static_cast<std::size_t>(index)]);
 }
 
 TProject_Info_Frm::TProject_Info_Frm(QWidget *parent)
@@ -100,7 +100,7 @@ void TProject_Info_Frm::Create_Fields()
         }
         edit->setObjectName(QString::fromLatin1(Fields[i].Edit_Name));
         edit->setGeometry(Edit_Rect(i));
-        auto *label = new QLabel(QString::fromUtf8(Fields[i].Label), Project_Info_Group);
+        auto *label = new QLabel(Text_Name(i) + QStringLiteral("："), Project_Info_Group);
         label->setObjectName(QString::fromLatin1(Fields[i].Edit_Name).replace(QStringLiteral("_Edit"), QStringLiteral("_Label")));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setGeometry(Label_Rect(i));
