@@ -2,6 +2,7 @@
 // command that started a windowing system would abort there.
 #include "Export_test_fixture.h"
 #include "Model_test_support.h"
+#include "Program_process.h"
 #include "Workbook_dump.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +62,12 @@ protected:
             for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 unsetenv(name);
             before_start();
-            std::vector<char *> argv{const_cast<char *>(TK360R_PROGRAM)};
-            for (const std::string &argument : arguments)
-                argv.push_back(const_cast<char *>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(TK360R_PROGRAM, argv.data());
-            _exit(121);
+            app_test::Exec_Program(arguments);
         }
         Run_Result result;
         int status = 0;
         if (pid > 0 && waitpid(pid, &status, 0) == pid)
-            result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+            result.Status = app_test::Exit_Status(status);
         result.Out = Read_File(out);
         result.Err = Read_File(err);
         return result;

@@ -4,6 +4,7 @@
 // into the program for that), then compared with the project as it was edited.
 #include "Depth_project.h"
 #include "Model_test_support.h"
+#include "Program_process.h"
 
 #include <gtest/gtest.h>
 
@@ -44,24 +45,15 @@ protected:
         const pid_t pid = fork();
         if (pid != 0)
             return pid;
-        if (chdir((Root / "work").c_str()) != 0)
-            _exit(120);
-        setenv("HOME", (Root / "home").c_str(), 1);
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                                 "QT_QPA_PLATFORMTHEME", "TK360R_AGENT_ACTIONS", "TK360R_AGENT_ANSWERS",
+        app_test::Use_Scratch_Folders(Root / "work", Root / "home");
+        for (const char *name : {"QT_QPA_PLATFORMTHEME", "TK360R_AGENT_ACTIONS", "TK360R_AGENT_ANSWERS",
                                  "TK360R_AGENT_SAVE_AS"})
             unsetenv(name);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("LD_PRELOAD", TK360R_WINDOW_AGENT, 1);
         setenv("TK360R_AGENT_LOG", (Root / "agent.log").c_str(), 1);
         for (const auto &[name, value] : agent)
             setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char *> argv{const_cast<char *>(TK360R_PROGRAM)};
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(TK360R_PROGRAM, argv.data());
-        _exit(121);
+        app_test::Exec_Program(arguments);
     }
 
     // The process's exit status, or -1 when it was still running after the time given.
@@ -71,7 +63,7 @@ protected:
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+                return app_test::Exit_Status(status);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         kill(pid, SIGKILL);

@@ -4,6 +4,7 @@
 // once something is written).
 #include "Depth_project.h"
 #include "Model_test_support.h"
+#include "Program_process.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +67,8 @@ TEST(App_Start_Up, Creates_Nothing_In_The_Working_Folder_Or_The_Home_Folder)
 
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(work.c_str()) != 0)
-            _exit(120);
-        setenv("HOME", home.c_str(), 1);
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            unsetenv(name);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        execl(TK360R_PROGRAM, TK360R_PROGRAM, pipe.c_str(), static_cast<char *>(nullptr));
-        _exit(121);
+        app_test::Use_Scratch_Folders(work, home);
+        app_test::Exec_Program({pipe.string()});
     }
     ASSERT_GT(pid, 0);
     const int fd = Open_When_Read(pipe, pid);
