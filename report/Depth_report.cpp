@@ -257,15 +257,18 @@ S_Grid_Report &Depth_Report::Depth_Grid_Report()
     return D->Engine;
 }
 
-bool Depth_Report::Print(QPrinter &printer, Report_Progress *progress)
+bool Depth_Report::Run_Report(const std::function<bool(S_Grid_Report &engine)> &run)
 {
-    if (!Template_Loaded())
-        return false;
     Reset_Counters();
     D->Prepare_Run();
-    const bool printed = D->Engine.Print(printer, progress);
+    const bool done = run(D->Engine);
     Reset_Counters(); // the window's grid reads the element counter outside a run
-    return printed;
+    return done;
+}
+
+bool Depth_Report::Print(QPrinter &printer, Report_Progress *progress)
+{
+    return Template_Loaded() && Run_Report([&](S_Grid_Report &engine) { return engine.Print(printer, progress); });
 }
 
 bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_Progress *progress)
@@ -275,11 +278,7 @@ bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_P
             *error = Template_Failure_Message();
         return false;
     }
-    Reset_Counters();
-    D->Prepare_Run();
-    const bool exported = D->Engine.Export_Pdf(file_name, progress);
-    Reset_Counters();
-    if (exported)
+    if (Run_Report([&](S_Grid_Report &engine) { return engine.Export_Pdf(file_name, progress); }))
         return true;
     if (error)
         *error = QStringLiteral("PDF文件[%1]导出失败！\n%2").arg(file_name, D->Engine.Last_Error());
@@ -288,13 +287,7 @@ bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_P
 
 bool Depth_Report::Prepare_Preview()
 {
-    if (!Template_Loaded())
-        return false;
-    Reset_Counters();
-    D->Prepare_Run();
-    const bool prepared = D->Engine.Prepare_Pages();
-    Reset_Counters();
-    return prepared;
+    return Template_Loaded() && Run_Report([](S_Grid_Report &engine) { return engine.Prepare_Pages(); });
 }
 
 int Depth_Report::Preview_Page_Count() const

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,8 @@ private:
     void Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int group);
     void Skip_Elements_Without_Readings();
     void Reset_Counters();
+    // One run of the engine's events over the project, with the counters at 0 before and after.
+    bool Run_Report(const std::function<bool(S_Grid_Report &engine)> &run);
 
     struct Impl;
     std::unique_ptr<Impl> D;
