@@ -128,6 +128,21 @@ void Draw_Chart_Overlay(QPainter &surface, const S_Coordinate_System &coordinate
     surface.restore();
 }
 
+// The plot area inside a surface of width x height pixels.
+void Set_Plot_Area(Plot2d &plot, const Plot_Margins &margins, int width, int height)
+{
+    plot.Set_Device_Rect(margins.Left, margins.Top, width - margins.Horz, height - margins.Vert);
+}
+
+// Shows the component's window on the plot: x from 0, y from the window's bottom up to its top.
+Chart_Window Show_Chart_Window(Plot2d &plot, const Depth_Element &component)
+{
+    const Chart_Window window = Compute_Chart_Window(component);
+    plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
+                        static_cast<float>(window.Y_Top - window.Y_Bottom));
+    return window;
+}
+
 } // namespace
 
 Chart_Window Compute_Chart_Window(const Depth_Element &component)
@@ -157,7 +172,7 @@ void Setup_Element_Chart(Plot2d &plot, S_Coordinate_System &coordinate_system, S
 void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, int height)
 {
     plot.Resize(static_cast<float>(width), static_cast<float>(height));
-    plot.Set_Device_Rect(margins.Left, margins.Top, width - margins.Horz, height - margins.Vert);
+    Set_Plot_Area(plot, margins, width, height);
 }
 
 void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
@@ -167,9 +182,7 @@ void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &co
         plot.Draw(target);
         return;
     }
-    const Chart_Window window = Compute_Chart_Window(*component);
-    plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
-                        static_cast<float>(window.Y_Top - window.Y_Bottom));
+    const Chart_Window window = Show_Chart_Window(plot, *component);
     plot.Draw(target);
     if (QPainter *overlay = plot.Begin_Overlay(target))
         Draw_Chart_Overlay(*overlay, coordinate_system, window, *component, current_point);
@@ -189,10 +202,8 @@ void Draw_Element_Chart(QPainter &painter, const QRectF &area, qreal scale, cons
     S_Coordinate_System coordinate_system;
     S_Axe2d axes;
     Setup_Element_Chart(plot, coordinate_system, axes);
-    plot.Set_Device_Rect(margins.Left, margins.Top, width - margins.Horz, height - margins.Vert);
-    const Chart_Window window = Compute_Chart_Window(component);
-    plot.Set_World_Rect(0.0f, static_cast<float>(window.Y_Bottom), static_cast<float>(window.X_End),
-                        static_cast<float>(window.Y_Top - window.Y_Bottom));
+    Set_Plot_Area(plot, margins, width, height);
+    const Chart_Window window = Show_Chart_Window(plot, component);
     painter.save();
     painter.translate(area.topLeft());
     painter.scale(scale, scale);
