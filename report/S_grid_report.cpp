@@ -25,6 +25,15 @@ QPageLayout Paper_Layout(const S_Report_Template &layout)
     return QPageLayout(layout.Page_Size, layout.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+// The field or parameter of that name, or nullptr.
+template <typename Handle> Handle *Named(const std::vector<std::unique_ptr<Handle>> &handles, const QString &name)
+{
+    for (const auto &handle : handles)
+        if (handle->Name() == name)
+            return handle.get();
+    return nullptr;
+}
+
 } // namespace
 
 QString Report_Value_Text(const Report_Value &value)
@@ -79,18 +88,12 @@ bool S_Grid_Report::Load_From_File(const QString &path)
 
 S_Report_Field *S_Grid_Report::Field_By_Name(const QString &name)
 {
-    for (const auto &field : Fields)
-        if (field->Name() == name)
-            return field.get();
-    return nullptr;
+    return Named(Fields, name);
 }
 
 S_Report_Parameter *S_Grid_Report::Parameter_By_Name(const QString &name)
 {
-    for (const auto &parameter : Parameters)
-        if (parameter->Name() == name)
-            return parameter.get();
-    return nullptr;
+    return Named(Parameters, name);
 }
 
 void S_Grid_Report::Set_Value(int field, Report_Value value)
