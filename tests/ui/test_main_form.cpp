@@ -333,8 +333,10 @@ TEST_F(Main_Form_Command_Test, CreatingComponentsKeepsTheFirstSelected)
     EXPECT_EQ(List_Text(0, 1), QStringLiteral("新构件"));
     EXPECT_EQ(List_Text(0, 2), QString::fromStdString(Today_Short_Date()));
 
-    Form->Open_Project().Get_Element(0)->Name = "First";
-    Show_Added();
+    QLineEdit *name = Child<QLineEdit>("Element_Name_Edit");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "First");
     Child<QMenu>("Component_View_Menu")->actions().at(0)->trigger();
     EXPECT_EQ(List_Rows(), 2);
     EXPECT_EQ(Selected_Row(), 0);

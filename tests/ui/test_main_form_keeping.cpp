@@ -46,7 +46,6 @@ public:
     using Main_Form_Test::Click_Row;
     using Main_Form_Test::Dialogs;
     using Main_Form_Test::Form;
-    using Main_Form_Test::Show_Added;
     using Main_Form_Test::Type_In_Cell;
 
 protected:
@@ -204,7 +203,6 @@ const Step_Case Step_Cases[] = {
      "撤销 输入厚度值"},
     {"reading_typed_into_a_component_without_readings",
      [](Main_Form_Keeping_Test &t) {
-         t.Show_Added();
          t.Click_Row(1);
          QLineEdit *editor = t.Type_In_Cell(1, 1, "42");
          ASSERT_NE(editor, nullptr);
