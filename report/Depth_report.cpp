@@ -112,9 +112,12 @@ struct Depth_Report::Impl {
             Set_Text(Report_Fields.*Field_Names[t].second, Project_Texts[t]);
     }
 
-    // The group parameters of element, as its group's end sets them.
+    // The group parameters of element, as its group's end sets them. The counts are those the
+    // window's panel shows: the readings the component holds and the passes counted for them.
     static void Set_Component_Parameters(S_Grid_Report &report, const Depth_Element &element)
     {
+        const int32_t count = element.Reading_Count();
+        const int32_t passes = Counted_Passes(element);
         Set_Parameter(report, "Comp_Name", Gbk_To_QString(element.Name.str()));
         Set_Parameter(report, "Comp_Check_Date", Gbk_To_QString(element.Check_Date.str()));
         Set_Parameter(report, "Comp_Design_Depth", QString::number(element.Design_Depth));
@@ -122,15 +125,14 @@ struct Depth_Report::Impl {
         Set_Parameter(report, "Comp_Negative_Limit", QString::fromStdString(Limit_Text(element.Negative_Limit)));
         Set_Parameter(report, "Comp_Max_Depth", QString::number(element.Max_Depth));
         Set_Parameter(report, "Comp_Min_Depth", QString::number(element.Min_Depth));
-        Set_Parameter(report, "Comp_Points_Num", QString::number(element.Points_Num));
+        Set_Parameter(report, "Comp_Points_Num", QString::number(count));
         Set_Parameter(report, "Comp_Avg_Depth", QString::number(element.Avg_Depth));
-        Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(element.Pass_Points_Num));
-        Set_Parameter(report, "Comp_Pass_Percent",
-                      QString::fromStdString(Pass_Rate_Text(element.Pass_Points_Num, element.Points_Num)));
+        Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(passes));
+        Set_Parameter(report, "Comp_Pass_Percent", QString::fromStdString(Pass_Rate_Text(passes, count)));
     }
 
-    // A summary row: the component's number in the project and its values as the window counts them;
-    // one without readings shows no statistics and is marked as such.
+    // A summary row: the component's number in the project and its group parameters; one without
+    // readings shows no statistics and is marked as such.
     void Set_Summary_Parameters(S_Grid_Report &report, int row) const
     {
         const Depth_Element *element = Project.Get_Element(row);
@@ -138,12 +140,7 @@ struct Depth_Report::Impl {
             return;
         Set_Component_Parameters(report, *element);
         Set_Parameter(report, "Comp_Number", QString::number(row + 1));
-        const int32_t count = element->Reading_Count();
-        const int32_t passes = Counted_Passes(*element);
-        Set_Parameter(report, "Comp_Points_Num", QString::number(count));
-        Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(passes));
-        Set_Parameter(report, "Comp_Pass_Percent", QString::fromStdString(Pass_Rate_Text(passes, count)));
-        if (count > 0)
+        if (element->Reading_Count() > 0)
             return;
         for (const char *name : {"Comp_Max_Depth", "Comp_Min_Depth", "Comp_Avg_Depth"})
             Set_Parameter(report, name, QString());

@@ -1,6 +1,7 @@
 // The feeding of the report engine from the project: what the handlers set, record by record,
 // and how the counters walk the project in both phases.
 #include "Depth_report.h"
+#include "Element_summary.h"
 #include "S_trace.h"
 #include "Report_test_support.h"
 #include "S_grid_report.h"
@@ -87,8 +88,20 @@ protected:
 
     QString Parameter(int group, const char *name)
     {
-        S_Grid_Report &engine = Report.Depth_Grid_Report();
-        engine.Seek_Group(group);
+        Report.Depth_Grid_Report().Seek_Group(group);
+        return Parameter_Value(name);
+    }
+
+    // A row of the component summary, as the summary band asks for it.
+    QString Summary_Parameter(int row, const char *name)
+    {
+        Report.Depth_Grid_Report().Seek_Summary(row);
+        return Parameter_Value(name);
+    }
+
+    QString Parameter_Value(const char *name)
+    {
+        const S_Grid_Report &engine = Report.Depth_Grid_Report();
         return engine.Parameter_Value(static_cast<int>(engine.Template().Parameters.indexOf(QLatin1String(name))));
     }
 
@@ -225,6 +238,56 @@ TEST_F(Feeding_Test, GroupParametersAreTheTextsOfTheirOwnComponent)
     EXPECT_EQ(Parameter(1, "Comp_Pass_Percent"), QStringLiteral("66.67%"));
     EXPECT_EQ(Parameter(2, "Comp_Pass_Percent"), QStringLiteral("100.00%"));
     EXPECT_EQ(Parameter(2, "Comp_Name"), QStringLiteral("C"));
+}
+
+// A caller can set a component's stored reading count or pass count apart from its readings. Its
+// group's parameters count as its summary row and the component panel do: the readings it really
+// holds, and the passes counted for them.
+TEST_F(Feeding_Test, StoredCountsApartFromTheReadingsAreCountedAlikeInGroupSummaryAndPanel)
+{
+    struct Case {
+        const char *Name;
+        int32_t Stored_Points; // the stored reading count, 0: as many as readings
+        int32_t Stored_Passes; // the stored pass count, -1: as computed
+        const char *Points, *Passes, *Percent;
+    };
+    const Case cases[] = {
+        {"count above the most readings", 150, -1, "100", "99", "99.00%"},
+        {"pass count below the passing readings", 0, 1, "3", "1", "33.33%"},
+        {"both", 101, 40, "100", "40", "40.00%"},
+        {"as computed", 0, -1, "3", "2", "66.67%"},
+    };
+    for (const Case &c : cases) {
+        Depth_Element &element = Add_Component(Project, c.Name, 100, {100, 120, 96}); // 120 fails
+        if (c.Stored_Points > 3) {
+            for (int i = 3; i < Max_Points; ++i)
+                element.Depths[i] = 100;
+            element.Points_Num = Max_Points;
+            element.Compute_Statistics();
+            element.Points_Num = c.Stored_Points;
+        }
+        if (c.Stored_Passes >= 0)
+            element.Pass_Points_Num = c.Stored_Passes;
+    }
+    Print();
+    ASSERT_EQ(Data().Groups.size(), std::size(cases));
+    for (int g = 0; g < static_cast<int>(std::size(cases)); ++g) {
+        const Case &c = cases[g];
+        SCOPED_TRACE(c.Name);
+        const Depth_Element &element = *Project.Get_Element(g);
+        // What the component panel shows.
+        const int32_t panel_passes = Counted_Passes(element);
+        EXPECT_EQ(QString::number(element.Reading_Count()), QLatin1String(c.Points));
+        EXPECT_EQ(QString::number(panel_passes), QLatin1String(c.Passes));
+        EXPECT_EQ(QString::fromStdString(Pass_Rate_Text(panel_passes, element.Reading_Count())), QLatin1String(c.Percent));
+        EXPECT_EQ(Data().Groups[g].Record_Count, element.Reading_Count());
+        const std::pair<const char *, const char *> counts[] = {
+            {"Comp_Points_Num", c.Points}, {"Comp_Pass_Points_Num", c.Passes}, {"Comp_Pass_Percent", c.Percent}};
+        for (const auto &[name, value] : counts) {
+            EXPECT_EQ(Parameter(g, name), QLatin1String(value)) << name;
+            EXPECT_EQ(Summary_Parameter(g, name), QLatin1String(value)) << name;
+        }
+    }
 }
 
 TEST_F(Feeding_Test, EachLimitCarriesItsOwnSign)
