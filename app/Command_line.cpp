@@ -2,6 +2,7 @@
 
 #include "Csv_export.h"
 #include "Depth_project.h"
+#include "Load_failure_text.h"
 #include "Program_version.h"
 #include "Report_pdf_command.h"
 #include "Report_template_path.h"
@@ -90,8 +91,9 @@ Command_Line Parse_Input_Output(int argc, char **argv, Command_Line::Action acti
     return command;
 }
 
-// Tells a file that cannot be opened apart from one that is not a complete project file.
-void Report_Unreadable(const std::string &path)
+// Tells a file that cannot be opened apart from one that is not a complete project file, and
+// says why under it in the words the window uses.
+void Report_Unreadable(const std::string &path, const Load_Failure &failure)
 {
     errno = 0;
     std::ifstream probe(path, std::ios::binary);
@@ -100,6 +102,7 @@ void Report_Unreadable(const std::string &path)
                      errno ? std::strerror(errno) : "unknown error");
     else
         std::fprintf(stderr, "tk360r: \"%s\" is not a complete project file\n", path.c_str());
+    std::fprintf(stderr, "%s\n", Load_Failure_Text(failure).c_str());
 }
 
 bool Write_Csv_To_Standard_Output(const Depth_Project &project)
@@ -126,9 +129,10 @@ int Load_For_Export(const Command_Line &command, Depth_Project &project)
 {
     if (Output_Is_Input(command))
         return 2;
-    if (project.Load_From_File(command.Input))
+    Load_Failure failure;
+    if (project.Load_From_File(command.Input, &failure))
         return 0;
-    Report_Unreadable(command.Input);
+    Report_Unreadable(command.Input, failure);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Depth_project.h"
 #include "Depth_report.h"
+#include "Load_failure_text.h"
 #include "S_grid_report.h"
 
 #include <QFile>
@@ -47,8 +48,9 @@ std::string Write_Report_Pdf(const std::string &project_file, const std::string 
     if (!error.empty())
         return error;
     Depth_Project project;
-    if (!project.Load_From_File(project_file))
-        return "cannot read the project file " + Quoted(project_file);
+    Load_Failure failure;
+    if (!project.Load_From_File(project_file, &failure))
+        return "cannot read the project file " + Quoted(project_file) + "\n" + Load_Failure_Text(failure);
     Depth_Report report(project);
     if (!report.Load_Template(template_file))
         return "cannot load the report template " + Quoted(template_file) + ": " +

@@ -6,6 +6,7 @@
 // laid out by the template at template_file, without any window. Paths are bytes as given on
 // the command line. Starts an off-screen QGuiApplication for the fonts when the process has no
 // application object yet. Returns an empty text on success, otherwise why nothing was written
-// (UTF-8, one line).
+// (UTF-8, one line; for a project file that cannot be read, a second line says what is wrong with
+// it, as the window says it).
 std::string Write_Report_Pdf(const std::string &project_file, const std::string &pdf_file,
                              const std::string &template_file);

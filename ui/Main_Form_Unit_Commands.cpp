@@ -53,7 +53,7 @@ bool TMain_Form::Open_Project_File(const QString &path)
     Load_Failure failure;
     if (!opened.Load_From_File(File_System_Name(path), &failure)) {
         Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
-                     + Load_Failure_Text(failure));
+                     + QString::fromStdString(Load_Failure_Text(failure)));
         return false;
     }
     bool append = false;

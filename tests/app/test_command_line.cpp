@@ -1,5 +1,6 @@
 // The program's command line, run as a separate process with no display at all: a console
 // command that started a windowing system would abort there.
+#include "Damaged_project_files.h"
 #include "Export_test_fixture.h"
 #include "Model_test_support.h"
 #include "Program_process.h"
@@ -82,6 +83,16 @@ protected:
         const std::string path = Folder + "/fixture.prj";
         EXPECT_TRUE(project.Save_To_File(path));
         return path;
+    }
+
+    // As in a desktop session, which has a runtime folder (Qt warns without one): to be called
+    // before the program starts.
+    std::function<void()> In_A_Desktop_Session()
+    {
+        const std::string runtime = Folder + "/runtime";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        return [runtime] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); };
     }
 
     std::string Folder;
@@ -213,12 +224,7 @@ TEST_F(App_Command_Line, Exports_Into_A_Read_Only_Folder_Fail_And_Leave_Nothing)
 
 TEST_F(App_Command_Line, Report_Pdf_Is_Written_Without_A_Display)
 {
-    // As in a desktop session, which has a runtime folder (Qt warns without one).
-    const std::string runtime = Folder + "/runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"},
-                                  [&] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); });
+    const Run_Result result = Run({"--report-pdf", Save_Fixture(), "report.pdf"}, In_A_Desktop_Session());
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(Read_File(Folder + "/report.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(result.Err, ""); // the developers' trace lines are off
@@ -239,6 +245,40 @@ TEST_F(App_Command_Line, Report_Pdf_Of_A_Missing_Project_Names_It)
     EXPECT_EQ(result.Status, 1);
     EXPECT_NE(result.Err.find("\"absent.prj\""), std::string::npos) << result.Err;
     EXPECT_FALSE(fs::exists(Folder + "/report.pdf"));
+}
+
+// Under its own first line each command says what is wrong with the file, in the window's words,
+// and writes nothing.
+TEST_F(App_Command_Line, Unreadable_Project_Files_Are_Explained_On_Standard_Error)
+{
+    std::vector<model_test::Damaged_File> files = model_test::Damaged_Files();
+    files.push_back({"missing", "", "文件不存在或无法读取。"});
+    const struct {
+        const char *Option, *Output, *Cannot_Open, *Incomplete;
+    } commands[] = {
+        {"--export-csv", "table.csv", "tk360r: cannot open the project file \"broken.prj\": No such file or directory\n",
+         "tk360r: \"broken.prj\" is not a complete project file\n"},
+        {"--export-xlsx", "table.xlsx", "tk360r: cannot open the project file \"broken.prj\": No such file or directory\n",
+         "tk360r: \"broken.prj\" is not a complete project file\n"},
+        {"--report-pdf", "report.pdf", "tk360r: cannot read the project file \"broken.prj\"\n",
+         "tk360r: cannot read the project file \"broken.prj\"\n"},
+    };
+    const std::function<void()> session = In_A_Desktop_Session();
+    for (const model_test::Damaged_File &file : files) {
+        SCOPED_TRACE(file.Name);
+        const bool missing = file.Name == std::string("missing");
+        fs::remove(Folder + "/broken.prj");
+        if (!missing)
+            model_test::Write_File(Folder + "/broken.prj", file.Bytes);
+        for (const auto &command : commands) {
+            const Run_Result result = Run({command.Option, "broken.prj", command.Output}, session);
+            EXPECT_EQ(result.Status, 1) << command.Option;
+            EXPECT_EQ(result.Err, (missing ? command.Cannot_Open : command.Incomplete) + file.Reason + "\n")
+                << command.Option;
+            EXPECT_EQ(result.Out, "") << command.Option;
+            EXPECT_FALSE(fs::exists(Folder + "/" + command.Output)) << command.Option;
+        }
+    }
 }
 
 TEST_F(App_Command_Line, Output_Naming_The_Project_File_Is_Refused)

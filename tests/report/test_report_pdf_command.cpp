@@ -1,5 +1,6 @@
 // The command-line report in a process without an application object and without a display,
 // as tk360r --report-pdf runs it.
+#include "Damaged_project_files.h"
 #include "Depth_project.h"
 #include "Report_pdf_command.h"
 
@@ -41,6 +42,23 @@ TEST(Report_Pdf_Command, NeedsNoDisplayAndNoApplicationObject)
         EXPECT_NE(bytes.find("%%EOF"), std::string::npos) << run;
     }
     std::filesystem::remove_all(folder);
+}
+
+// Why nothing was written: the first line names the file, the second says what is wrong with it
+// as the window says it.
+TEST(Report_Pdf_Command, UnreadableProjectFileIsExplainedOnASecondLine)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    const std::string project_file = folder + "/broken.prj", pdf = folder + "/report.pdf";
+    const std::string template_file = std::string(TK360R_SOURCE_DIR) + "/report/Depth_Report.grf";
+    const std::string first_line = "cannot read the project file \"" + project_file + "\"\n";
+    EXPECT_EQ(Write_Report_Pdf(project_file, pdf, template_file), first_line + "文件不存在或无法读取。");
+    for (const model_test::Damaged_File &file : model_test::Damaged_Files()) {
+        SCOPED_TRACE(file.Name);
+        model_test::Write_File(project_file, file.Bytes);
+        EXPECT_EQ(Write_Report_Pdf(project_file, pdf, template_file), first_line + file.Reason);
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
 }
 
 } // namespace
