@@ -1,13 +1,12 @@
 #pragma once
 
 // What the benchmarks of whole projects share: the project of many full components they work
-// on, the folder their files go to, the clock, and the process's memory figures.
+// on, the folder their files go to, and the clock.
 
 #include "Depth_project.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -48,17 +47,6 @@ inline void Fill_Project(Depth_Project &project, int components)
             element.Depths[i] = 90 + (c + i) % 25;
         element.Compute_Statistics();
     }
-}
-
-// One line of /proc/self/status in bytes ("VmHWM:   1234 kB").
-inline long Status_Bytes(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string key = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size())) * 1024;
-    return -1;
 }
 
 } // namespace bench

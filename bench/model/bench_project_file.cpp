@@ -11,6 +11,7 @@
 // without the sync. The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp.
 #include "Depth_project.h"
 #include "Large_project.h"
+#include "Process_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +35,6 @@ constexpr int Component_Count = 100000;
 using bench::Bench_Path;
 using bench::Clock;
 using bench::Seconds_Since;
-using bench::Status_Bytes;
 
 std::string Read_All(const std::string &path)
 {
@@ -148,34 +149,32 @@ std::size_t In_Memory_Size(const Depth_Project &project)
     return size;
 }
 
-// Run in a process of its own, so that no memory freed earlier is reused by the load:
-// prints the peak resident size the load added and the size of what it loaded.
+// Run in a process of its own: prints the peak resident size the load added and the size of
+// what it loaded.
 int Measure_Load_Memory(const char *path)
 {
-    std::ofstream("/proc/self/clear_refs") << "5"; // peak resident size := current one
-    const long before = Status_Bytes("VmRSS");
+    const bench::Peak_Memory peak;
     Depth_Project project;
     if (!project.Load_From_File(path))
         return 1;
-    const long peak = Status_Bytes("VmHWM");
-    std::printf("%ld %zu\n", peak - before, In_Memory_Size(project));
+    std::printf("%ld %zu\n", peak.Added(), In_Memory_Size(project));
     return 0;
 }
 
 void BM_Load_Memory(benchmark::State &state)
 {
     Large_File &file = Shared_File();
-    long added = 0;
-    std::size_t size = 0;
+    double added = 0, size = 0;
     for (auto _ : state) {
-        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --measure-load-memory " + file.Path;
-        std::FILE *child = ::popen(command.c_str(), "r");
-        if (!child || std::fscanf(child, "%ld %zu", &added, &size) != 2 || ::pclose(child) != 0)
+        const std::vector<double> measured = bench::Numbers_From_Child("--measure-load-memory " + file.Path);
+        if (measured.size() != 2)
             state.SkipWithError("measuring child failed");
+        else
+            added = measured[0], size = measured[1];
     }
-    state.counters["added_MB"] = static_cast<double>(added) / 1e6;
-    state.counters["components_MB"] = static_cast<double>(size) / 1e6;
-    state.counters["memory_ratio"] = size ? static_cast<double>(added) / static_cast<double>(size) : 0;
+    state.counters["added_MB"] = added / 1e6;
+    state.counters["components_MB"] = size / 1e6;
+    state.counters["memory_ratio"] = size > 0 ? added / size : 0;
 }
 
 BENCHMARK(BM_Save_To_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

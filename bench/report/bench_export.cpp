@@ -11,6 +11,7 @@
 #include "Csv_export.h"
 #include "Depth_project.h"
 #include "Large_project.h"
+#include "Process_memory.h"
 #include "Xlsx_export.h"
 
 #include <QFile>
@@ -21,10 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,7 +41,6 @@ using bench::Bench_Path;
 using bench::Clock;
 using bench::Fill_Project;
 using bench::Seconds_Since;
-using bench::Status_Bytes;
 
 const Depth_Project &Shared_Project()
 {
@@ -137,24 +137,19 @@ int Measure_Xlsx_Memory(int components, const char *path)
 {
     Depth_Project project;
     Fill_Project(project, components);
-    std::ofstream("/proc/self/clear_refs") << "5"; // peak resident size := current one
-    const long before = Status_Bytes("VmRSS");
+    const bench::Peak_Memory peak;
     if (Export_Project_Xlsx(project, path) != Xlsx_Export_Result::Written)
         return 1;
-    std::printf("%ld\n", Status_Bytes("VmHWM") - before);
+    std::printf("%ld\n", peak.Added());
     std::filesystem::remove(path);
     return 0;
 }
 
 long Xlsx_Memory_Of(int components)
 {
-    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --measure-xlsx-memory " +
-                                std::to_string(components) + " " + Bench_Path("memory.xlsx");
-    long added = -1;
-    std::FILE *child = ::popen(command.c_str(), "r");
-    if (!child || std::fscanf(child, "%ld", &added) != 1 || ::pclose(child) != 0)
-        return -1;
-    return added;
+    const std::vector<double> added = bench::Numbers_From_Child("--measure-xlsx-memory " + std::to_string(components) +
+                                                                " " + Bench_Path("memory.xlsx"));
+    return added.size() == 1 ? static_cast<long>(added[0]) : -1;
 }
 
 void BM_Xlsx_Memory(benchmark::State &state)
