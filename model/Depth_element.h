@@ -2,9 +2,13 @@
 
 #include "S_string.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
+
+class Project_File_Reader;
 
 constexpr int Max_Points = 100;
 // The allowed deviations of a new component and of every component the instrument sends.
@@ -31,8 +35,14 @@ public:
     void Compute_Statistics();
 
     // One component record of the project file. With progress, where the record failed is kept
-    // there (this asks the stream for its position at each part, so it is for a second look only).
+    // there.
     bool Load_From_Stream(std::istream &in, Record_Progress *progress = nullptr);
+    bool Load_From(Project_File_Reader &in, Record_Progress *progress = nullptr);
+    // For the project's loader: a component made only to be read from a record at once, with
+    // the construction values of fresh (a new component) but readings and flags left unfilled
+    // until Load_New fills them, together with what the record stores.
+    static std::unique_ptr<Depth_Element> Make_To_Load(const Depth_Element &fresh);
+    bool Load_New(Project_File_Reader &in);
     bool Save_To_Stream(std::ostream &out) const;
 
     // The readings the component really holds: Points_Num is a public field that a damaged or
@@ -49,8 +59,12 @@ public:
     int32_t Avg_Depth = 0;
     int32_t Pass_Points_Num = 0;
     int32_t Points_Num = 0;
-    int32_t Depths[Max_Points] = {};
-    uint8_t Pass_Flags[Max_Points] = {};
+    int32_t Depths[Max_Points]; // zero in a new component
+    uint8_t Pass_Flags[Max_Points];
+
+private:
+    struct Unfilled {};
+    Depth_Element(const Depth_Element &fresh, Unfilled);
 };
 
 // The pass rate as the panel, the totals and the report show it: "%.2f%%" of passing over

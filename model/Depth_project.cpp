@@ -4,15 +4,22 @@
 #include "Project_file_bytes.h"
 #include "Short_date.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr const char *Default_Project_Name = "\xD0\xC2\xB9\xA4\xB3\xCC"; // 新工程 in code page 936
 constexpr std::size_t Stream_Buffer_Size = 64 * 1024;
+// Two empty texts, eight numbers and no readings.
+constexpr int64_t Smallest_Record = 4 + 4 + 8 * 4;
 
 // Why the text that starts at start could not be read: its length is negative or longer than
 // the whole file, or the file ends before the text does.
@@ -27,6 +34,27 @@ void Explain_Text(std::string_view bytes, int64_t start, Load_Failure &failure)
     if (length < 0 || length > size)
         failure.What = Load_Failure::Bad_Text_Length;
 }
+
+// A file open for reading, closed whichever way the reading ends.
+struct Open_File {
+    explicit Open_File(const std::string &path) : Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Open_File()
+    {
+        if (Descriptor >= 0)
+            ::close(Descriptor);
+    }
+    Open_File(const Open_File &) = delete;
+    Open_File &operator=(const Open_File &) = delete;
+
+    // In bytes, for a regular file; 0 when unknown.
+    int64_t Size() const
+    {
+        struct stat status {};
+        return ::fstat(Descriptor, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : 0;
+    }
+
+    const int Descriptor;
+};
 
 void Explain_Record(std::string_view bytes, const Record_Progress &progress, Load_Failure &failure)
 {
@@ -107,19 +135,27 @@ const S_String &Depth_Project::Text(int index) const
     return const_cast<Depth_Project *>(this)->Text(index);
 }
 
-bool Depth_Project::Load_From_Stream(std::istream &in)
+bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size)
 {
     for (int i = 0; i < Text_Count; ++i)
-        if (!Text(i).Load_From_Stream(in))
+        if (!Text(i).Load_From(in))
             return false;
     int32_t stored_count = 0;
-    if (!Read_Int32(in, stored_count))
+    if (!in.Read_Int32(stored_count))
         return false;
-    // No room is reserved for the announced count: a damaged count ends at the first record that is missing.
+    // Room is reserved for no more records than the rest of the file can hold, so that a damaged
+    // count ends at the first record that is missing.
     const auto count = static_cast<uint32_t>(stored_count);
-    for (uint32_t read = 0; read < count; ++read)
-        if (!Add_Element()->Load_From_Stream(in))
+    const int64_t room = std::max<int64_t>(size - in.Offset(), 0) / Smallest_Record;
+    Elements.reserve(Elements.size() + static_cast<std::size_t>(std::min<int64_t>(count, room)));
+    // Every component starts from the construction values of one new component, which spares a
+    // look at the clock and filling in what the record replaces anyway.
+    const Depth_Element fresh;
+    for (uint32_t read = 0; read < count; ++read) {
+        Elements.push_back(Depth_Element::Make_To_Load(fresh));
+        if (!Elements.back()->Load_New(in))
             return false;
+    }
     return true;
 }
 
@@ -139,12 +175,13 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
 bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)
 {
     try {
-        std::string buffer(Stream_Buffer_Size, '\0'); // outlives the stream that uses it
-        std::ifstream in;
-        in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        in.open(path, std::ios::in | std::ios::binary);
-        if (in.is_open() && Load_From_Stream(in))
-            return true;
+        const Open_File file(path);
+        if (file.Descriptor >= 0) {
+            const int64_t size = file.Size();
+            Project_File_Reader in(file.Descriptor, size);
+            if (Load_From(in, size))
+                return true;
+        }
     } catch (...) {
         // a failed load like any other
     }
@@ -170,25 +207,25 @@ Load_Failure Depth_Project::Find_Load_Failure(const std::string &path)
     }
     std::ostringstream whole;
     whole << file.rdbuf();
-    std::istringstream in(std::move(whole).str());
-    const std::string_view bytes = in.view();
+    const std::string bytes = std::move(whole).str();
     failure.Size = static_cast<int64_t>(bytes.size());
     if (bytes.empty()) {
         failure.What = Load_Failure::Empty_File;
         return failure;
     }
+    Project_File_Reader in(bytes);
     S_String text;
     for (int i = 0; i < Text_Count; ++i) {
         failure.Text = i;
-        const int64_t start = static_cast<int64_t>(in.tellg());
-        if (!text.Load_From_Stream(in)) {
+        const int64_t start = in.Offset();
+        if (!text.Load_From(in)) {
             Explain_Text(bytes, start, failure);
             return failure;
         }
     }
     failure.Where = Load_Failure::Component_Count;
     int32_t stored_count = 0;
-    if (!Read_Int32(in, stored_count)) {
+    if (!in.Read_Int32(stored_count)) {
         failure.What = Load_Failure::Ends_Early;
         return failure;
     }
@@ -198,7 +235,7 @@ Load_Failure Depth_Project::Find_Load_Failure(const std::string &path)
         failure.Component = int64_t{read} + 1;
         Depth_Element element;
         Record_Progress progress;
-        if (!element.Load_From_Stream(in, &progress)) {
+        if (!element.Load_From(in, &progress)) {
             Explain_Record(bytes, progress, failure);
             return failure;
         }

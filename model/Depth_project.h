@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class Project_File_Reader;
+
 // Why a project file could not be read.
 struct Load_Failure {
     enum Reason {
@@ -73,7 +75,8 @@ public:
     std::vector<std::unique_ptr<Depth_Element>> Elements;
 
 private:
-    bool Load_From_Stream(std::istream &in);
+    // size: of the file, in bytes, when known; 0 otherwise.
+    bool Load_From(Project_File_Reader &in, int64_t size);
     static Load_Failure Find_Load_Failure(const std::string &path);
     bool Save_To_Stream(std::ostream &out) const;
     bool Write_File(const std::string &path) const;

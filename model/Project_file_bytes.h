@@ -2,15 +2,64 @@
 
 #include "Little_endian.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <ios>
 #include <iosfwd>
+#include <memory>
+#include <string_view>
 
-// The project file's items as bytes on a stream: 32-bit little-endian numbers and runs of raw bytes.
+// The project file's items as bytes: 32-bit little-endian numbers and runs of raw bytes.
 
-// 4 raw bytes, little-endian; true when the stream is not in a failed state afterwards.
-bool Read_Int32(std::istream &in, int32_t &value);
-// Reads up to count bytes straight from the stream's buffer; a short read puts the stream in
-// the failed state. The number of bytes read.
-std::streamsize Read_Bytes(std::istream &in, char *bytes, std::streamsize count);
+// Walks the bytes of a project file for its parser. An open file is read in large pieces into a
+// buffer that stays warm in the cache; a stream is read no further than asked, so that it stands
+// right after the last item taken; bytes already in memory are walked where they lie.
+class Project_File_Reader {
+public:
+    // The smallest buffer: larger than any item a parser asks for at once, except texts, which
+    // are taken in pieces of Capacity() when longer.
+    static constexpr std::size_t Smallest_Buffer = 64 * 1024;
+
+    // Reads on from the current position and does not close the file. With the size of the file
+    // (0 when unknown) the buffer is no larger than needed.
+    Project_File_Reader(int file_descriptor, int64_t size);
+    explicit Project_File_Reader(std::istream &in);
+    explicit Project_File_Reader(std::string_view bytes);
+    ~Project_File_Reader();
+    Project_File_Reader(const Project_File_Reader &) = delete;
+    Project_File_Reader &operator=(const Project_File_Reader &) = delete;
+
+    // The most bytes that Ensure can make available at once.
+    std::size_t Capacity() const { return Buffer_Size; }
+    // True when the next count bytes (at most Capacity()) lie together at Here(); false when
+    // the input ends or fails before them, with the Available() bytes that are left at Here().
+    bool Ensure(std::size_t count) { return static_cast<std::size_t>(End - Next) >= count || Fill(count); }
+    const unsigned char *Here() const { return Next; }
+    std::size_t Available() const { return static_cast<std::size_t>(End - Next); }
+    void Skip(std::size_t count) { Next += count; }
+    // Bytes taken since the start of the input.
+    int64_t Offset() const { return Taken_Before + (Next - Start); }
+
+    bool Read_Int32(int32_t &value)
+    {
+        if (!Ensure(4))
+            return false;
+        value = Decode_Int32(Next);
+        Next += 4;
+        return true;
+    }
+
+private:
+    bool Fill(std::size_t count);
+    std::size_t Read_Source(unsigned char *into, std::size_t at_least, std::size_t at_most);
+
+    int File_Descriptor = -1;
+    std::istream *Stream = nullptr;
+    std::size_t Buffer_Size; // bytes in memory have no limit
+    std::unique_ptr<unsigned char[]> Buffer;
+    const unsigned char *Start = nullptr; // of the bytes in view; Offset() counts from here
+    const unsigned char *Next = nullptr;
+    const unsigned char *End = nullptr;
+    int64_t Taken_Before = 0; // bytes taken before Start
+};
+
 bool Write_Int32(std::ostream &out, int32_t value);

@@ -6,13 +6,6 @@
 #include <istream>
 #include <ostream>
 
-namespace {
-
-// Texts are read in chunks so that a corrupt length never allocates more than the file holds.
-constexpr int32_t Read_Chunk = 64 * 1024;
-
-}
-
 void S_String::Assign(const char *text)
 {
     Bytes.assign(text ? text : "");
@@ -23,21 +16,46 @@ void S_String::Assign(const std::string &bytes)
     Bytes.assign(bytes, 0, bytes.find('\0'));
 }
 
+void S_String::Assign(const char *bytes, std::size_t length)
+{
+    // A zero byte ends the text. Names and dates are a few bytes long, where a plain loop is
+    // quicker than memchr.
+    std::size_t used = 0;
+    while (used < length && bytes[used] != '\0')
+        ++used;
+    Bytes.assign(bytes, used);
+}
+
 bool S_String::Load_From_Stream(std::istream &in)
 {
-    int32_t length = 0;
-    if (!Read_Int32(in, length) || length < 0)
+    Project_File_Reader reader(in);
+    return Load_From(reader);
+}
+
+bool S_String::Load_From(Project_File_Reader &in)
+{
+    int32_t stored_length = 0;
+    if (!in.Read_Int32(stored_length) || stored_length < 0)
         return false;
-    std::string buffer;
-    for (int32_t done = 0; done < length;) {
-        const int32_t piece = std::min(Read_Chunk, length - done);
-        buffer.resize(static_cast<std::size_t>(done + piece));
-        if (Read_Bytes(in, buffer.data() + done, piece) != piece)
+    const auto length = static_cast<std::size_t>(stored_length);
+    if (length <= in.Capacity()) {
+        if (!in.Ensure(length))
             return false;
-        done += piece;
+        Assign(reinterpret_cast<const char *>(in.Here()), length);
+        in.Skip(length);
+        return true;
     }
-    buffer.resize(std::min(buffer.size(), buffer.find('\0'))); // a zero byte ends the text
-    Bytes = std::move(buffer);
+    // A long text is gathered piece by piece, so that a damaged length never allocates more
+    // than the file holds.
+    std::string gathered;
+    while (gathered.size() < length) {
+        const std::size_t piece = std::min(in.Capacity(), length - gathered.size());
+        if (!in.Ensure(piece))
+            return false;
+        gathered.append(reinterpret_cast<const char *>(in.Here()), piece);
+        in.Skip(piece);
+    }
+    Assign(gathered);
     return true;
 }
 

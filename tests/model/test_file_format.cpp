@@ -241,6 +241,27 @@ TEST(Model_File_Format, Stored_Count_Always_Matches_The_Readings_Written)
     }
 }
 
+TEST(Model_File_Format, Records_On_One_Stream_Are_Read_One_After_Another)
+{
+    // Each record read leaves the stream right after it, for the next reader.
+    Depth_Element first;
+    Fill_Worked_Component(first);
+    Depth_Element second;
+    second.Name = "B";
+    std::ostringstream out;
+    ASSERT_TRUE(first.Save_To_Stream(out) && second.Save_To_Stream(out) && out.write("tail", 4));
+    std::istringstream in(out.str());
+    Depth_Element back;
+    ASSERT_TRUE(back.Load_From_Stream(in));
+    Expect_Same_Component(back, first);
+    ASSERT_TRUE(back.Load_From_Stream(in));
+    EXPECT_EQ(back.Name.str(), "B");
+    EXPECT_EQ(back.Points_Num, 0);
+    char rest[5] = {};
+    EXPECT_TRUE(in.read(rest, 4));
+    EXPECT_STREQ(rest, "tail");
+}
+
 TEST(Model_File_Format, Saving_Over_An_Existing_File_Replaces_It_Wholly)
 {
     const std::string path = model_test::Fresh_Folder() + "/over.prj";

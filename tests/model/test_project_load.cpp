@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +172,8 @@ TEST(Model_Project_Load, File_Ending_Inside_The_Readings_Keeps_Those_Read)
     EXPECT_EQ(element.Depths[1], 0);
     EXPECT_EQ(element.Max_Depth, 77); // not recomputed
     EXPECT_EQ(element.Pass_Points_Num, 44);
+    for (int i = 0; i < Max_Points; ++i)
+        EXPECT_EQ(element.Pass_Flags[i], 0) << i;
 }
 
 TEST(Model_Project_Load, File_Ending_Inside_The_Numbers_Keeps_Those_Read)
@@ -279,6 +282,37 @@ TEST(Model_Project_Load, Component_Count_Is_Read_From_All_Four_Bytes)
     EXPECT_TRUE(Load(large, bytes.str()).Result);
     ASSERT_EQ(large.Element_Count(), 65537u);
     EXPECT_EQ(large.Get_Element(65536)->Design_Depth, 65536);
+}
+
+TEST(Model_Project_Load, Every_Item_Reads_Whole_Where_The_File_Is_Read_In_Pieces)
+{
+    // Texts of many lengths put the items at every position relative to the pieces the file is
+    // read in; one text is longer than any piece, and a zero byte ends it far from its start.
+    const std::string long_text = std::string(3 << 20, 'L') + '\0' + "dropped";
+    File_Bytes bytes = File_Bytes().Project_Texts({"P", "R", "A", "d", "C", "d", "D", "W", "S", "T", "E", long_text});
+    constexpr int32_t Count = 30000;
+    bytes.Int32(Count);
+    const auto reading = [](int32_t component, int32_t i) { return component * 7 + i * 131 - 5000; };
+    for (int32_t c = 0; c < Count; ++c) {
+        std::vector<int32_t> readings(static_cast<std::size_t>(c % (Max_Points + 1)));
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            readings[i] = reading(c, static_cast<int32_t>(i));
+        bytes.Record(std::string(static_cast<std::size_t>(c % 23), 'n') + std::to_string(c), std::to_string(c % 5),
+                     c, {0, 0, 8, -5, 0, 0}, readings);
+    }
+    Depth_Project project;
+    ASSERT_TRUE(Load(project, bytes.Raw("trailing").str()).Result);
+    EXPECT_EQ(project.Check_Basis.str(), std::string(3 << 20, 'L'));
+    ASSERT_EQ(project.Element_Count(), static_cast<unsigned>(Count));
+    for (int32_t c = 0; c < Count; ++c) {
+        const Depth_Element &element = *project.Get_Element(c);
+        ASSERT_EQ(element.Name.str(), std::string(static_cast<std::size_t>(c % 23), 'n') + std::to_string(c)) << c;
+        ASSERT_EQ(element.Check_Date.str(), std::to_string(c % 5)) << c;
+        ASSERT_EQ(element.Design_Depth, c) << c;
+        ASSERT_EQ(element.Points_Num, c % (Max_Points + 1)) << c;
+        for (int32_t i = 0; i < Max_Points; ++i)
+            ASSERT_EQ(element.Depths[i], i < element.Points_Num ? reading(c, i) : 0) << c << " " << i;
+    }
 }
 
 TEST(Model_Project_Load, Bytes_After_The_Last_Component_Are_Ignored)
