@@ -4,7 +4,11 @@
 // counters: save_ratio (goal at most 3), load_ratio (goal at most 2), memory_ratio (goal at most 1.5).
 //
 // The raw read goes into a buffer that was touched before, so that it costs the system call and
-// the copy from the page cache alone and load_ratio shows what parsing the bytes adds.
+// the copy from the page cache alone and load_ratio shows what parsing the bytes adds. The loads
+// are warm in the same way: the first load of the run, which takes the components' memory fresh
+// from the system, is timed apart as first_load_ratio (against a raw read of its own). On a
+// virtual machine that hands freed memory back to its host, memory fresh from the system costs
+// many times what the parsing does, and more so the longer it lay unused.
 //
 // The safe save syncs the new file to the disk before it replaces the old one, so the raw write
 // it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
@@ -116,25 +120,36 @@ void BM_Save_To_File(benchmark::State &state)
     Set_Ratio(state, "save_ratio_unsynced", model, raw_unsynced);
 }
 
+// Loads the file into a new project; seconds taken.
+double Timed_Load(benchmark::State &state, const std::string &path)
+{
+    auto project = std::make_unique<Depth_Project>();
+    const auto start = Clock::now();
+    const bool loaded = project->Load_From_File(path);
+    const double seconds = Seconds_Since(start);
+    if (!loaded || project->Element_Count() != Component_Count)
+        state.SkipWithError("Load_From_File failed");
+    return seconds;
+}
+
 void BM_Load_From_File(benchmark::State &state)
 {
     Large_File &file = Shared_File();
     std::string warm_buffer(file.Bytes.size(), '\0'); // every page written once before timing
+    const double first_raw = Raw_Read(file.Path, warm_buffer);
+    const double first = Timed_Load(state, file.Path);
     double model = 0, raw = 0;
     for (auto _ : state) {
         raw += Raw_Read(file.Path, warm_buffer);
-        auto project = std::make_unique<Depth_Project>();
-        const auto start = Clock::now();
-        const bool loaded = project->Load_From_File(file.Path);
-        const double seconds = Seconds_Since(start);
-        if (!loaded || project->Element_Count() != Component_Count)
-            state.SkipWithError("Load_From_File failed");
+        const double seconds = Timed_Load(state, file.Path);
         model += seconds;
         state.SetIterationTime(seconds);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["raw_read_ms"] = raw / n * 1e3;
+    state.counters["first_load_ms"] = first * 1e3;
     Set_Ratio(state, "load_ratio", model, raw);
+    Set_Ratio(state, "first_load_ratio", first, first_raw);
 }
 
 std::size_t In_Memory_Size(const Depth_Project &project)
