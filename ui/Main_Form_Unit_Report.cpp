@@ -28,6 +28,8 @@ void TMain_Form::End_Report_Run()
 
 bool TMain_Form::Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work)
 {
+    // What an earlier run left there (a cancel, say) does not describe this one.
+    sStatusBar1->clearMessage();
     // The worker moves the feeding counters, which the grid's cell drawing would read meanwhile.
     Report_Running = true;
     const bool done = Dialogs->Run_With_Progress(this, caption, progress, work);

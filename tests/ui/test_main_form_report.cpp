@@ -1,11 +1,19 @@
 #include "test_main_form_fixture.h"
 
+#include "../Pdf_words.h"
+
 #include "Depth_config.h"
+#include "Depth_element.h"
+#include "Element_summary.h"
 #include "Report_Preview_Form.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStatusBar>
+
+#include <ostream>
+#include <utility>
 
 namespace {
 
@@ -169,5 +177,190 @@ TEST_F(Main_Form_Report_Test, PdfExportAddsItsExtensionAndAsksBeforeOverwriting)
     EXPECT_EQ(File_Start(target), "%PDF-");
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
+
+// A component's part of the results as a reader of the report finds it: its header, its reading
+// rows (number, thickness, deviation, verdict) and the words of its statistics.
+struct Printed_Component {
+    QString Name;
+    std::vector<QStringList> Rows;
+    QStringList Statistics;
+    bool operator==(const Printed_Component &) const = default;
+};
+
+void PrintTo(const Printed_Component &component, std::ostream *out)
+{
+    *out << component.Name.toStdString() << ": " << component.Rows.size() << " rows";
+    if (!component.Rows.empty())
+        *out << " from [" << component.Rows.front().join(' ').toStdString() << "] to ["
+             << component.Rows.back().join(' ').toStdString() << "]";
+    *out << ", [" << component.Statistics.join(' ').toStdString() << "]";
+}
+
+bool Is_Integer(const QString &word)
+{
+    bool number = false;
+    word.toLongLong(&number);
+    return number;
+}
+
+// The components of the results part of a report's words, in the order the pages hold them.
+std::vector<Printed_Component> Printed_Results(const QStringList &words)
+{
+    const QString header = QStringLiteral("构件：");
+    const QString pass = QString::fromUtf8(Verdict_Text(true)), fail = QString::fromUtf8(Verdict_Text(false));
+    std::vector<Printed_Component> components;
+    for (qsizetype i = Find_Words(words, 0, {QStringLiteral("三、检测结果")}); i >= 0 && i < words.size(); ++i) {
+        if (words[i].startsWith(header)) {
+            components.push_back({words[i].mid(header.size()), {}, {}});
+        } else if (components.empty()) {
+            continue;
+        } else if (words[i] == QStringLiteral("最大值(mm)")) {
+            components.back().Statistics = words.mid(i, 12);
+            i += 11;
+        } else if (i + 3 < words.size() && (words[i + 3] == pass || words[i + 3] == fail) && Is_Integer(words[i]) &&
+                   Is_Integer(words[i + 1]) && Is_Integer(words[i + 2])) {
+            components.back().Rows.push_back(words.mid(i, 4));
+            i += 3;
+        }
+    }
+    return components;
+}
+
+// The results part the report must hold for project: every component with readings, each once.
+std::vector<Printed_Component> Expected_Results(const Depth_Project &project)
+{
+    std::vector<Printed_Component> components;
+    for (const auto &element : project.Elements) {
+        const int32_t count = element->Reading_Count();
+        if (count == 0)
+            continue;
+        Printed_Component component{Gbk_To_QString(element->Name.str()), {}, {}};
+        for (int32_t i = 0; i < count; ++i)
+            component.Rows.push_back({QString::number(i + 1), QString::number(element->Depths[i]),
+                                      QString::number(element->Depths[i] - element->Design_Depth),
+                                      QString::fromUtf8(Verdict_Text(element->Pass_Flags[i] == 1))});
+        component.Statistics = QStringList{QStringLiteral("最大值(mm)"), QString::number(element->Max_Depth),
+                                           QStringLiteral("最小值(mm)"), QString::number(element->Min_Depth),
+                                           QStringLiteral("平均值(mm)"), QString::number(element->Avg_Depth),
+                                           QStringLiteral("测点数"), QString::number(count),
+                                           QStringLiteral("合格点数"), QString::number(Counted_Passes(*element)),
+                                           QStringLiteral("合格率"),
+                                           QString::fromStdString(Pass_Rate_Text(Counted_Passes(*element), count))};
+        components.push_back(std::move(component));
+    }
+    return components;
+}
+
+// The page footers ("第 n 页 共 m 页") as (n, m), in page order; the reader may join their words.
+std::vector<std::pair<int, int>> Page_Footers(const QStringList &words)
+{
+    std::vector<std::pair<int, int>> footers;
+    const QRegularExpression footer(QStringLiteral("第 ?(\\d+) ?页 ?共 ?(\\d+) ?页"));
+    for (auto match = footer.globalMatch(words.join(QLatin1Char(' '))); match.hasNext();) {
+        const auto found = match.next();
+        footers.emplace_back(found.captured(1).toInt(), found.captured(2).toInt());
+    }
+    return footers;
+}
+
+struct Cancelled_Run_Case {
+    const char *Name;
+    const char *Cancelled;     // the action the user cancels part-way
+    const char *Then;          // the action the user runs to its end afterwards
+    const char *Cancelled_Text; // what the status bar says after the cancel
+    int Cancel_After;           // pages done when the user cancels (the first holds the summary alone)
+};
+
+void PrintTo(const Cancelled_Run_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Cancelled_Report_Test : public Main_Form_Report_Test, public testing::WithParamInterface<Cancelled_Run_Case> {
+protected:
+    // The print or the PDF export of the report into the PDF target, chosen as the user chooses it.
+    void Run_Into(const char *action, const QString &target)
+    {
+        if (QLatin1String(action) == QLatin1String("Print_Act"))
+            Dialogs.Print_File = target;
+        else
+            Dialogs.Save_Names.push_back(target);
+        Action(action)->trigger();
+    }
+};
+
+// A print or export cancelled part-way leaves nothing behind for the next one: run again, the
+// report holds every page, every component from the first with each of its readings once, its
+// statistics, the summary of every component and the project's totals.
+TEST_P(Cancelled_Report_Test, TheNextRunGivesTheWholeReport)
+{
+    Staged.Project_Name = "Bridge";
+    Start(true);
+    // Components of different sizes, one without readings among them: some thirty pages.
+    for (int c = 1; c <= 12; ++c) {
+        const QByteArray name = QByteArray("C") + QByteArray::number(c).rightJustified(2, '0');
+        Depth_Element *element = Add(c == 6 ? "Empty" : name.constData(), {}, 100);
+        const int count = c == 6 ? 0 : 100 - c * 13 % 40;
+        for (int i = 0; i < count; ++i)
+            element->Depths[element->Points_Num++] = 92 + (i * 7 + c * 3) % 20;
+        element->Compute_Statistics();
+    }
+    Show_Added();
+
+    Dialogs.Cancel_At_Page = GetParam().Cancel_After;
+    Run_Into(GetParam().Cancelled, Folder.filePath("cancelled.pdf"));
+    ASSERT_GE(Dialogs.Pages_Done, GetParam().Cancel_After);
+    ASSERT_LT(Dialogs.Pages_Done * 2, Dialogs.Pages_To_Do); // most of the components were never reached
+    ASSERT_TRUE(Form->statusBar()->currentMessage().contains(QString::fromUtf8(GetParam().Cancelled_Text)));
+    const int pages = Dialogs.Pages_To_Do;
+
+    Dialogs.Cancel_At_Page = 0;
+    const QString again = Folder.filePath("again.pdf");
+    Run_Into(GetParam().Then, again);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_FALSE(Form->statusBar()->currentMessage().contains(QStringLiteral("已取消")));
+    EXPECT_EQ(Dialogs.Pages_Done, pages);
+    const QStringList words = Pdf_Words(again);
+
+    std::vector<std::pair<int, int>> footers;
+    for (int page = 1; page <= pages; ++page)
+        footers.emplace_back(page, pages);
+    EXPECT_EQ(Page_Footers(words), footers);
+    EXPECT_EQ(words.count(QStringLiteral("工程名称：Bridge")), pages); // each page's header
+
+    const Depth_Project &project = Form->Open_Project();
+    EXPECT_EQ(Printed_Results(words), Expected_Results(project));
+
+    qsizetype at = Find_Words(words, 0, {QStringLiteral("二、构件汇总")});
+    for (int row = 0; row < static_cast<int>(project.Element_Count()); ++row) {
+        const Depth_Element &element = *project.Elements[static_cast<std::size_t>(row)];
+        const int32_t count = element.Reading_Count();
+        const int32_t passes = Counted_Passes(element);
+        QStringList expected{QString::number(row + 1), Name_Of(element), Gbk_To_QString(element.Check_Date.str()),
+                             QString::number(element.Design_Depth),
+                             QString::fromStdString(Limit_Text(element.Negative_Limit)), QStringLiteral("～"),
+                             QString::fromStdString(Limit_Text(element.Positive_Limit)), QString::number(count)};
+        if (count > 0)
+            expected << QString::number(element.Max_Depth) << QString::number(element.Min_Depth)
+                     << QString::number(element.Avg_Depth) << QString::number(passes)
+                     << QString::fromStdString(Pass_Rate_Text(passes, count));
+        else
+            expected << QStringLiteral("0") << QStringLiteral("无测点");
+        at = Find_Words(words, at, expected);
+        ASSERT_GE(at, 0) << expected.join(' ').toStdString();
+    }
+    const Project_Totals totals = Sum_Totals(project);
+    EXPECT_GE(Find_Words(words, at, {QStringLiteral("测点总数"), QString::number(totals.Points), QStringLiteral("合格总数"),
+                                     QString::number(totals.Passes), QStringLiteral("整体合格率"),
+                                     QString::fromStdString(totals.Pass_Rate())}),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cancels, Cancelled_Report_Test,
+    testing::Values(Cancelled_Run_Case{"PrintThenPrint", "Print_Act", "Print_Act", "打印已取消", 2},
+                    Cancelled_Run_Case{"ExportThenExport", "Export_Pdf_Act", "Export_Pdf_Act", "PDF导出已取消", 3},
+                    Cancelled_Run_Case{"PrintThenExport", "Print_Act", "Export_Pdf_Act", "打印已取消", 1}),
+    [](const testing::TestParamInfo<Cancelled_Run_Case> &info) { return std::string(info.param.Name); });
 
 } // namespace
