@@ -17,6 +17,7 @@
 
 #include <map>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -423,6 +424,30 @@ TEST_F(Report_Pdf_Test, CommandLineSaysWhyNothingWasWritten)
     EXPECT_NE(Write_Report_Pdf(project_file, missing + "/out.pdf", Default_Template_Path()).find("PDF"),
               std::string::npos);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+}
+
+// Cancelled once its first page is drawn, an export leaves nothing the next one would pick up:
+// that one holds the same words as an export that followed no cancel.
+TEST_F(Report_Pdf_Test, AnExportAfterACancelledOneIsWhole)
+{
+    const std::string whole = Pdf_Words(Export(Default_Template_Path())).join(QLatin1Char(' ')).toStdString();
+    S_Grid_Report &engine = Report.Depth_Grid_Report();
+    const auto seek_summary = engine.On_Seek_Summary;
+    Report_Progress progress;
+    engine.On_Seek_Summary = [&](S_Grid_Report &sender, int row) { // the summary is on the first page
+        seek_summary(sender, row);
+        progress.Cancel = true;
+    };
+    EXPECT_FALSE(Report.Export_Pdf(Folder.File(QStringLiteral("cancelled.pdf")), nullptr, &progress));
+    ASSERT_TRUE(engine.Cancelled());
+    ASSERT_EQ(progress.Page, 1);
+    ASSERT_GT(progress.Pages, 1);
+
+    engine.On_Seek_Summary = seek_summary;
+    const QString again = Folder.File(QStringLiteral("again.pdf"));
+    QString error;
+    ASSERT_TRUE(Report.Export_Pdf(again, &error)) << error.toStdString();
+    EXPECT_EQ(Pdf_Words(again).join(QLatin1Char(' ')).toStdString(), whole);
 }
 
 } // namespace
