@@ -284,35 +284,94 @@ TEST(Model_Project_Load, Component_Count_Is_Read_From_All_Four_Bytes)
     EXPECT_EQ(large.Get_Element(65536)->Design_Depth, 65536);
 }
 
-TEST(Model_Project_Load, Every_Item_Reads_Whole_Where_The_File_Is_Read_In_Pieces)
+// Numbered records whose texts have many lengths, so that the items fall at every position
+// relative to the pieces a large file is read in; the record numbered damaged (if any) stores a
+// reading count of 101.
+int32_t Numbered_Reading(int32_t component, int32_t i)
 {
-    // Texts of many lengths put the items at every position relative to the pieces the file is
-    // read in; one text is longer than any piece, and a zero byte ends it far from its start.
-    const std::string long_text = std::string(3 << 20, 'L') + '\0' + "dropped";
-    File_Bytes bytes = File_Bytes().Project_Texts({"P", "R", "A", "d", "C", "d", "D", "W", "S", "T", "E", long_text});
-    constexpr int32_t Count = 30000;
-    bytes.Int32(Count);
-    const auto reading = [](int32_t component, int32_t i) { return component * 7 + i * 131 - 5000; };
-    for (int32_t c = 0; c < Count; ++c) {
+    return component * 7 + i * 131 - 5000;
+}
+
+std::string Numbered_Name(int32_t component)
+{
+    return std::string(static_cast<std::size_t>(component % 23), 'n') + std::to_string(component);
+}
+
+void Add_Numbered_Records(File_Bytes &bytes, int32_t count, int32_t damaged = -1)
+{
+    for (int32_t c = 0; c < count; ++c) {
+        if (c == damaged) {
+            bytes.Text(Numbered_Name(c)).Text("d").Int32(c).Int32(0).Int32(0).Int32(8).Int32(-5).Int32(0).Int32(0).Int32(101);
+            continue;
+        }
         std::vector<int32_t> readings(static_cast<std::size_t>(c % (Max_Points + 1)));
         for (std::size_t i = 0; i < readings.size(); ++i)
-            readings[i] = reading(c, static_cast<int32_t>(i));
-        bytes.Record(std::string(static_cast<std::size_t>(c % 23), 'n') + std::to_string(c), std::to_string(c % 5),
-                     c, {0, 0, 8, -5, 0, 0}, readings);
+            readings[i] = Numbered_Reading(c, static_cast<int32_t>(i));
+        bytes.Record(Numbered_Name(c), std::to_string(c % 5), c, {0, 0, 8, -5, 0, 0}, readings);
     }
-    Depth_Project project;
-    ASSERT_TRUE(Load(project, bytes.Raw("trailing").str()).Result);
-    EXPECT_EQ(project.Check_Basis.str(), std::string(3 << 20, 'L'));
-    ASSERT_EQ(project.Element_Count(), static_cast<unsigned>(Count));
-    for (int32_t c = 0; c < Count; ++c) {
+}
+
+void Expect_Numbered_Components(const Depth_Project &project, int32_t count)
+{
+    for (int32_t c = 0; c < count; ++c) {
         const Depth_Element &element = *project.Get_Element(c);
-        ASSERT_EQ(element.Name.str(), std::string(static_cast<std::size_t>(c % 23), 'n') + std::to_string(c)) << c;
+        ASSERT_EQ(element.Name.str(), Numbered_Name(c)) << c;
         ASSERT_EQ(element.Check_Date.str(), std::to_string(c % 5)) << c;
         ASSERT_EQ(element.Design_Depth, c) << c;
         ASSERT_EQ(element.Points_Num, c % (Max_Points + 1)) << c;
         for (int32_t i = 0; i < Max_Points; ++i)
-            ASSERT_EQ(element.Depths[i], i < element.Points_Num ? reading(c, i) : 0) << c << " " << i;
+            ASSERT_EQ(element.Depths[i], i < element.Points_Num ? Numbered_Reading(c, i) : 0) << c << " " << i;
     }
+}
+
+struct Large_File_Case {
+    const char *Label;
+    std::size_t Long_Text; // bytes of the last project text
+    int32_t Count;
+};
+
+class Model_Large_File : public testing::TestWithParam<Large_File_Case> {};
+
+TEST_P(Model_Large_File, Every_Item_Reads_Whole_Where_The_File_Is_Read_In_Pieces)
+{
+    // The long text is longer than any piece, and a zero byte ends it far from its start.
+    const Large_File_Case &c = GetParam();
+    const std::string long_text = std::string(c.Long_Text, 'L') + '\0' + "dropped";
+    File_Bytes bytes = File_Bytes().Project_Texts({"P", "R", "A", "d", "C", "d", "D", "W", "S", "T", "E", long_text});
+    Add_Numbered_Records(bytes.Int32(c.Count), c.Count);
+    Depth_Project project;
+    ASSERT_TRUE(Load(project, bytes.Raw("trailing").str()).Result);
+    EXPECT_EQ(project.Check_Basis.str(), std::string(c.Long_Text, 'L'));
+    ASSERT_EQ(project.Element_Count(), static_cast<unsigned>(c.Count));
+    Expect_Numbered_Components(project, c.Count);
+}
+
+// A text a little longer than the largest piece and one several times longer.
+INSTANTIATE_TEST_SUITE_P(Sizes, Model_Large_File,
+                         testing::Values(Large_File_Case{"a_few_pieces", 1500000, 6000},
+                                         Large_File_Case{"many_pieces", 3 << 20, 30000}),
+                         [](const testing::TestParamInfo<Large_File_Case> &info) { return info.param.Label; });
+
+TEST(Model_Project_Load, Large_File_Damaged_Or_Cut_Midway_Keeps_What_Came_Before)
+{
+    constexpr int32_t Count = 40000;
+    constexpr int32_t Damaged = 20000;
+    File_Bytes damaged = Named_Texts().Int32(Count);
+    Add_Numbered_Records(damaged, Count, Damaged);
+    Depth_Project project;
+    EXPECT_FALSE(Load(project, damaged.str()).Result);
+    ASSERT_EQ(project.Element_Count(), static_cast<unsigned>(Damaged + 1));
+    Expect_Numbered_Components(project, Damaged);
+
+    constexpr int32_t Complete = 30000; // records before the cut
+    File_Bytes whole = Named_Texts().Int32(Count);
+    Add_Numbered_Records(whole, Count);
+    File_Bytes before_cut = Named_Texts().Int32(Count);
+    Add_Numbered_Records(before_cut, Complete);
+    Depth_Project cut;
+    EXPECT_FALSE(Load(cut, whole.str().substr(0, before_cut.str().size() + 10)).Result);
+    ASSERT_EQ(cut.Element_Count(), static_cast<unsigned>(Complete + 1));
+    Expect_Numbered_Components(cut, Complete);
 }
 
 TEST(Model_Project_Load, Bytes_After_The_Last_Component_Are_Ignored)
