@@ -280,6 +280,9 @@ private:
     // Asks about unsaved changes: true when the caller may go on (saved, or not wanted).
     bool Confirm_Discard();
     bool Save_Project();
+    // Reads the file at path into project, aside from the open one. When it cannot be read the
+    // message names the file and says why, and false.
+    bool Read_Project_File(const QString &path, Depth_Project &project);
     // The project becomes the given one, as the file path (empty: a project never saved).
     void Take_Project(Depth_Project &&project, const QString &path);
     void Append_Project(Depth_Project &&project, const QString &path);

@@ -45,17 +45,23 @@ void TMain_Form::Open_ActExecute()
     Open_Project_File(path);
 }
 
+bool TMain_Form::Read_Project_File(const QString &path, Depth_Project &project)
+{
+    Load_Failure failure;
+    if (project.Load_From_File(File_System_Name(path), &failure))
+        return true;
+    Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+                 + QString::fromStdString(Load_Failure_Text(failure)));
+    return false;
+}
+
 bool TMain_Form::Open_Project_File(const QString &path)
 {
     // Read aside first: a damaged file changes nothing in the open project, so no half-read
     // texts or components slip unseen into the next save.
     Depth_Project opened;
-    Load_Failure failure;
-    if (!opened.Load_From_File(File_System_Name(path), &failure)) {
-        Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
-                     + QString::fromStdString(Load_Failure_Text(failure)));
+    if (!Read_Project_File(path, opened))
         return false;
-    }
     bool append = false;
     if (Project.Element_Count() > 0) {
         const int answer = Dialogs->Ask_Choice(

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
@@ -259,10 +258,8 @@ void TMain_Form::Offer_Recovery()
         if (answer != 0)
             continue; // neither: the copy waits for the next start
         Depth_Project recovered;
-        if (!recovered.Load_From_File(QFile::encodeName(leftover.Copy).toStdString())) {
-            Show_Message(QStringLiteral("工程文件[%1]导入失败！").arg(QDir::toNativeSeparators(leftover.Copy)));
-            continue;
-        }
+        if (!Read_Project_File(leftover.Copy, recovered))
+            continue; // it waits for the next start
         Take_Project(std::move(recovered), leftover.Original_Name);
         // Modified, with nothing to undo: no state of the history is the saved one.
         Undo_Stack->resetClean();

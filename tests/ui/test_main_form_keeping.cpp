@@ -3,6 +3,7 @@
 // settings, the shortcuts and the recovery copy.
 #include "test_main_form_fixture.h"
 
+#include "Damaged_project_files.h"
 #include "Program_settings.h"
 #include "Process_presence.h"
 #include "Project_Info_Frm_Unit.h"
@@ -742,6 +743,32 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOrig
     Action("Save_Act")->trigger();
     EXPECT_EQ(Read_Bytes(original), left_bytes);
     EXPECT_FALSE(QFileInfo::exists(Child<Recovery_Copy>("Recovery")->Copy_File()));
+}
+
+// A copy that cannot be read is reported as an open failure is, with the reason, and stays for
+// the next start: the user may still want what it holds.
+TEST_F(Main_Form_Keeping_Test, UnreadableCopyTellsWhyChangesNothingAndIsOfferedAgain)
+{
+    const QString copy = Leave_Copy(Depth_Project(), Path(QStringLiteral("site.prj")));
+    const std::string empty_bytes = Project_Bytes();
+    for (const model_test::Damaged_File &damaged : model_test::Damaged_Files()) {
+        SCOPED_TRACE(damaged.Name);
+        model_test::Write_File(QFile::encodeName(copy).toStdString(), damaged.Bytes);
+        Dialogs.Messages.clear();
+        Dialogs.Choice_Answers.push_back(QStringLiteral("恢复"));
+        Form->Offer_Recovery();
+        EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n%2")
+                                                            .arg(QDir::toNativeSeparators(copy),
+                                                                 QString::fromStdString(damaged.Reason))});
+        EXPECT_EQ(Project_Bytes(), empty_bytes);
+        EXPECT_TRUE(Form->Project_File_Name().isEmpty());
+        EXPECT_FALSE(Form->isWindowModified());
+        EXPECT_TRUE(QFileInfo::exists(copy));
+    }
+    EXPECT_EQ(Dialogs.Choices.size(), model_test::Damaged_Files().size());
+    Dialogs.Choice_Answers.push_back(QStringLiteral("丢弃"));
+    Form->Offer_Recovery();
+    EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
 TEST_F(Main_Form_Keeping_Test, DiscardedCopyIsRemovedAndAnUnansweredOneWaits)
