@@ -1,5 +1,6 @@
 #include "test_main_form_fixture.h"
 
+#include "Damaged_project_files.h"
 #include "About_Form_Unit.h"
 #include "Program_version.h"
 #include "S_date_edit.h"
@@ -436,86 +437,43 @@ TEST_F(Main_Form_File_Test, OpenAppendsTheFilesComponentsAndTakesItsTexts)
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
-// A project file of 174 bytes: the texts "Theirs" and eleven empty ones (54 bytes), the count 2,
-// then F1 with readings 100, 101, 102 (62 bytes from byte 58) and F2 with 99 (54 bytes from 120).
-QByteArray Two_Component_File()
+// The damaged files the model and the command line know, and some the window alone tries.
+std::vector<model_test::Damaged_File> Window_Damaged_Files()
 {
-    const auto number = [](int32_t value) {
-        QByteArray bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = char(uint32_t(value) >> (8 * i) & 0xFF);
-        return bytes;
-    };
-    const auto text = [&](const QByteArray &bytes) { return number(int32_t(bytes.size())) + bytes; };
-    QByteArray file = text("Theirs");
-    for (int i = 1; i < Depth_Project::Text_Count; ++i)
-        file += text("");
-    file += number(2);
-    const auto component = [&](const QByteArray &name, std::initializer_list<int32_t> readings) {
-        QByteArray record = text(name) + text("2013-4-9");
-        for (int32_t value : {100, 102, 99, 8, -5, 101, 3})
-            record += number(value);
-        record += number(int32_t(readings.size()));
-        for (int32_t reading : readings)
-            record += number(reading);
-        return record;
-    };
-    return file + component("F1", {100, 101, 102}) + component("F2", {99});
+    const std::string good = model_test::Two_Component_File();
+    // In that file F1 starts at byte 53 (its reading count at 101), F2 at 117 (its date at 123).
+    EXPECT_EQ(good.size(), 173u);
+    using model_test::Patched;
+    std::vector<model_test::Damaged_File> files = model_test::Damaged_Files();
+    files.insert(files.end(), {
+        {"cut in a component's numbers", good.substr(0, 80),
+         "文件只有 80 字节，在第 1 个构件（共 2 个）的设计厚度与统计值处提前结束。"},
+        {"cut in a name", good.substr(0, 120), "文件只有 120 字节，在第 2 个构件（共 2 个）的名称处提前结束。"},
+        {"negative reading count", Patched(good, 101, -1), "第 1 个构件的测点数为 -1，超出 0 到 100 的范围。"},
+        {"name longer than the file", Patched(good, 53, 2147483647),
+         "第 1 个构件（共 2 个）的名称长度为 2147483647 字节，不可能（文件共 173 字节）。"},
+        {"negative date length", Patched(good, 123, -3),
+         "第 2 个构件（共 2 个）的检测日期长度为 -3 字节，不可能（文件共 173 字节）。"},
+    });
+    return files;
 }
 
 // The second line of the open failure says what is wrong with the file; the first stays as it was.
 TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
 {
-    const QByteArray good = Two_Component_File();
-    ASSERT_EQ(good.size(), 174);
-    const auto patched = [&](int at, int32_t value) {
-        QByteArray bytes = good;
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char(uint32_t(value) >> (8 * i) & 0xFF);
-        return bytes;
-    };
-    struct Case {
-        const char *Name;
-        QByteArray Bytes;
-        QString Reason;
-    };
-    const Case cases[] = {
-        {"empty", QByteArray(), QStringLiteral("文件是空的（0 字节）。")},
-        {"cut in a project text", good.left(12), QStringLiteral("文件只有 12 字节，在工程信息“报告编号”处提前结束。")},
-        {"no component count", good.left(54), QStringLiteral("文件只有 54 字节，在构件个数处提前结束。")},
-        {"cut in a component's numbers", good.left(86),
-         QStringLiteral("文件只有 86 字节，在第 1 个构件（共 2 个）的设计厚度与统计值处提前结束。")},
-        {"cut in the readings", good.left(172),
-         QStringLiteral("文件只有 172 字节，在第 2 个构件（共 2 个）的测点数据（1 个）处提前结束。")},
-        {"cut in a name", good.left(123),
-         QStringLiteral("文件只有 123 字节，在第 2 个构件（共 2 个）的名称处提前结束。")},
-        {"more components announced", patched(54, 3),
-         QStringLiteral("文件只有 174 字节，在第 3 个构件（共 3 个）的名称处提前结束。")},
-        {"reading count above 100", patched(166, 101),
-         QStringLiteral("第 2 个构件的测点数为 101，超出 0 到 100 的范围。")},
-        {"negative reading count", patched(104, -1), QStringLiteral("第 1 个构件的测点数为 -1，超出 0 到 100 的范围。")},
-        {"name longer than the file", patched(58, 2147483647),
-         QStringLiteral("第 1 个构件（共 2 个）的名称长度为 2147483647 字节，不可能（文件共 174 字节）。")},
-        {"negative date length", patched(126, -3),
-         QStringLiteral("第 2 个构件（共 2 个）的检测日期长度为 -3 字节，不可能（文件共 174 字节）。")},
-        {"negative project text length", patched(14, -5),
-         QStringLiteral("工程信息“委托单位”长度为 -5 字节，不可能（文件共 174 字节）。")},
-    };
     Staged.Project_Name = "Mine";
     Add("Own", {1});
     Show_Added();
-    for (const Case &test : cases) {
+    for (const model_test::Damaged_File &test : Window_Damaged_Files()) {
         SCOPED_TRACE(test.Name);
         const QString path = Path(QStringLiteral("broken.prj"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(test.Bytes);
-        file.close();
+        model_test::Write_File(QFile::encodeName(path).toStdString(), test.Bytes);
         Dialogs.Messages.clear();
         Dialogs.Open_Names.push_back(path);
         Action("Open_Act")->trigger();
-        EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n%2")
-                                                            .arg(QDir::toNativeSeparators(path), test.Reason)});
+        EXPECT_EQ(Message_Texts(),
+                  std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n%2")
+                                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(test.Reason))});
         EXPECT_EQ(List_Rows(), 1);
         EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
         EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Mine");
@@ -527,10 +485,7 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
                                                         .arg(QDir::toNativeSeparators(Path("missing.prj")))});
     // The undamaged file opens.
     const QString path = Path(QStringLiteral("good.prj"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(good);
-    file.close();
+    model_test::Write_File(QFile::encodeName(path).toStdString(), model_test::Two_Component_File());
     EXPECT_TRUE(Form->Open_Project_File(path));
     EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
     Action("Open_Act")->trigger(); // cancelled dialog
