@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -159,11 +161,22 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
 // An instrument whose every transfer takes seconds: while the count request is still on its
 // way, the window's thread runs its timers and takes Cancel; the download ends once that one
 // transfer is done, before any read.
-TEST_F(Main_Form_Download_Test, ATransferOfSecondsNeverHoldsTheWindowsThread)
+// The first transfer is held until the test lets it go, however long that takes: the window's
+// event loop runs meanwhile, and a stop asked for then ends the download once the transfer returns.
+TEST_F(Main_Form_Download_Test, ATransferThatDoesNotReturnNeverHoldsTheWindowsThread)
 {
     Usb_Sim::Add_Instrument(3);
-    Usb_Sim::Set_Transfer_Delay(std::chrono::milliseconds(1500));
+    Usb_Sim::Hold_Transfers();
+    // Were the transfer made on the window's thread, the trigger would wait for it for ever: the
+    // guard lets it go after the wait limit, so that the test fails instead of hanging.
+    std::promise<void> test_done;
+    std::jthread guard([done = test_done.get_future()] {
+        if (done.wait_for(Wait_Limit) == std::future_status::timeout)
+            Usb_Sim::Release_Transfers();
+    });
+    const auto end_guard = qScopeGuard([&] { test_done.set_value(); });
     Action("Import_Data_Act")->trigger();
+    ASSERT_TRUE(Usb_Sim::Wait_For_Held_Transfer(Wait_Limit));
     bool timer_ran = false;
     bool request_still_on_its_way = false;
     QTimer::singleShot(0, [&] {
@@ -174,6 +187,8 @@ TEST_F(Main_Form_Download_Test, ATransferOfSecondsNeverHoldsTheWindowsThread)
     EXPECT_TRUE(request_still_on_its_way);
     QTest::mouseClick(Progress()->Cancel_Button, Qt::LeftButton);
     EXPECT_EQ(Progress()->Label->text(), QStringLiteral("正在停止…"));
+    EXPECT_TRUE(Form->Download_Running()) << "the transfer in flight has not returned yet";
+    Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
     EXPECT_EQ(Usb_Sim::Requests().size(), 1u);
     EXPECT_EQ(Usb_Sim::Read_Count(), 0u);
