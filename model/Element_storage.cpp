@@ -2,10 +2,13 @@
 
 #include "Depth_element.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <type_traits>
 
 #include <sys/mman.h>
 
@@ -69,7 +72,36 @@ void Unpoison(void *start, std::size_t size)
 #endif
 }
 
-Block_Header *Map_Block()
+// Released blocks kept for the next components, so that a project opened again, or another one,
+// writes to memory that is already mapped instead of memory the system must first clear. They
+// are kept up to Kept_Limit and marked free to the system, which takes them back when it runs
+// short; beyond the limit a released block is unmapped at once. Constant-initialised with a
+// trivial destructor, so that components released while the program exits still find it.
+struct Kept_Blocks {
+    std::mutex Lock;
+    std::array<void *, element_storage::Kept_Limit / Block_Size> Blocks{};
+    std::size_t Count = 0;
+
+    void *Take() noexcept
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        return Count > 0 ? Blocks[--Count] : nullptr;
+    }
+
+    bool Keep(void *block) noexcept
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        if (Count == Blocks.size())
+            return false;
+        Blocks[Count++] = block;
+        return true;
+    }
+};
+static_assert(std::is_trivially_destructible_v<Kept_Blocks>);
+constinit Kept_Blocks Kept;
+
+// An address space of Block_Size aligned to its size.
+void *Map_Aligned()
 {
     // Twice the size is mapped so that an aligned block lies within it; the rest is unmapped.
     void *const mapped = ::mmap(nullptr, 2 * Block_Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -83,6 +115,14 @@ Block_Header *Map_Block()
         ::munmap(reinterpret_cast<void *>(after), first + 2 * Block_Size - after);
     void *const start = reinterpret_cast<void *>(block);
     ::madvise(start, Block_Size, MADV_HUGEPAGE); // a hint; without huge pages the block still works
+    return start;
+}
+
+Block_Header *Take_Block()
+{
+    void *start = Kept.Take();
+    if (!start)
+        start = Map_Aligned();
 #ifdef TK360R_ADDRESS_SANITIZER
     __lsan_register_root_region(start, Block_Size); // texts on the heap are reached from here
 #endif
@@ -91,21 +131,27 @@ Block_Header *Map_Block()
     return new (start) Block_Header;
 }
 
-void Unmap_Block(Block_Header *header)
+void Give_Back_Block(Block_Header *header)
 {
     header->~Block_Header();
-    Unpoison(header, Block_Size);
+    void *const start = header;
 #ifdef TK360R_ADDRESS_SANITIZER
-    __lsan_unregister_root_region(header, Block_Size);
+    __lsan_unregister_root_region(start, Block_Size);
 #endif
-    ::munmap(header, Block_Size);
+    // What the block held is of no further use: the system may drop its pages rather than
+    // keep them, and a block taken again holds either its old bytes or zeros.
+    Poison(start, Block_Size); // before it is kept, as another thread may take it at once
+    if (::madvise(start, Block_Size, MADV_FREE) == 0 && Kept.Keep(start))
+        return;
+    Unpoison(start, Block_Size);
+    ::munmap(start, Block_Size);
 }
 
-// Lowers the block's count; the block is unmapped when nothing is left to release.
+// Lowers the block's count; the block is given back when nothing is left to release.
 void Settle(Block_Header *header, std::uint64_t released) noexcept
 {
     if (header->Outstanding.fetch_sub(released, std::memory_order_acq_rel) == released)
-        Unmap_Block(header);
+        Give_Back_Block(header);
 }
 
 // The block a thread takes components from.
@@ -123,7 +169,7 @@ struct Thread_Block {
     void *Take()
     {
         if (!Header || Next + Room_Size > reinterpret_cast<char *>(Header) + Block_Size) {
-            Block_Header *const fresh = Map_Block();
+            Block_Header *const fresh = Take_Block();
             Let_Go();
             Header = fresh;
             Next = reinterpret_cast<char *>(Header) + Header_Size;

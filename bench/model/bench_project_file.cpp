@@ -5,8 +5,10 @@
 //
 // The raw read goes into a buffer that was touched before, so that it costs the system call and
 // the copy from the page cache alone and load_ratio shows what parsing the bytes adds. The loads
-// are warm in the same way: the first load of the run, which takes the components' memory fresh
-// from the system, is timed apart as first_load_ratio (against a raw read of its own). On a
+// are warm in the same way: each one after the first puts its components in the memory the
+// project loaded before it left behind when it was closed, as opening one project after another
+// does. The first load of the run, which takes the components' memory fresh from the system, is
+// timed apart as first_load_ratio (against a raw read of its own). On a
 // virtual machine that hands freed memory back to its host, memory fresh from the system costs
 // many times what the parsing does, and more so the longer it lay unused.
 //

@@ -1,8 +1,10 @@
 // Where components live: taken on one thread and released on another they stay intact until
-// released, and their memory goes back to the system once they are all released, however often
-// a large project is filled and cleared.
+// released; once they are all released their memory is kept for the next components, marked free
+// to the system, and never more of it than the storage's limit, however often a large project is
+// filled and cleared.
 #include "Depth_element.h"
 #include "Depth_project.h"
+#include "Element_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +38,27 @@ bool Marked(const Depth_Element &element, int i)
            element.Name.str() == "component " + std::to_string(i) + " with a name too long to be kept inline";
 }
 
-// Bytes of address space the process has mapped ("VmSize:  1234 kB"): it shrinks as soon as
-// memory is given back, whether it was touched or not.
+// A size in kB from a /proc file of the process ("VmSize:  1234 kB"), in bytes; -1 if missing.
+long Kilobytes_Field(const char *file, const std::string &field)
+{
+    std::ifstream status(file);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size())) * 1024;
+    return -1;
+}
+
+// Bytes of address space the process has mapped: it shrinks as soon as memory is given back,
+// whether it was touched or not.
 long Mapped_Bytes()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stol(line.substr(7)) * 1024;
-    return -1;
+    return Kilobytes_Field("/proc/self/status", "VmSize:");
+}
+
+// Bytes the process holds that the system may take back without writing them anywhere.
+long Lazily_Freed_Bytes()
+{
+    return Kilobytes_Field("/proc/self/smaps_rollup", "LazyFree:");
 }
 
 TEST(Model_Element_Storage, Components_Stay_Intact_Across_Threads_Until_Each_Is_Released)
@@ -90,18 +104,44 @@ TEST(Model_Element_Storage, Components_Taken_On_Several_Threads_At_Once_Never_Ov
             ASSERT_TRUE(Marked(*made[t][i], t * Many + i)) << t << " " << i;
 }
 
-TEST(Model_Element_Storage, Memory_Goes_Back_Whenever_A_Large_Project_Is_Cleared)
+constexpr long Slack = 8L << 20;
+
+long Bytes_Of(long components)
 {
-    constexpr int Large = 50000; // about 30 MB
-    constexpr long Slack = 8L << 20;
+    return components * static_cast<long>(sizeof(Depth_Element));
+}
+
+TEST(Model_Element_Storage, Memory_Of_A_Cleared_Project_Is_Reused_And_Free_To_The_System)
+{
+    constexpr int Large = 50000; // about 30 MB, less than the storage keeps
+    static_assert(Large * sizeof(Depth_Element) + Slack < element_storage::Kept_Limit);
     Depth_Project project;
-    const long before = Mapped_Bytes();
+    long first_filled = 0;
     for (int round = 0; round < 5; ++round) {
         for (int i = 0; i < Large; ++i)
             project.Add_Element()->Design_Depth = i;
-        EXPECT_GT(Mapped_Bytes() - before, static_cast<long>(Large * sizeof(Depth_Element)) - Slack) << round;
+        const long filled = Mapped_Bytes();
+        if (round == 0)
+            first_filled = filled;
+        EXPECT_LT(filled - first_filled, Slack) << "filled again, round " << round;
         project.Clear_Elements();
-        EXPECT_LT(Mapped_Bytes() - before, Slack) << round;
+        EXPECT_LE(Mapped_Bytes(), filled) << round;
+        EXPECT_GT(Lazily_Freed_Bytes(), Bytes_Of(Large) - Slack) << round;
+    }
+}
+
+TEST(Model_Element_Storage, No_More_Than_The_Limit_Is_Kept_When_A_Larger_Project_Is_Cleared)
+{
+    constexpr int Huge = 150000; // about 90 MB, more than the storage keeps
+    static_assert(Huge * sizeof(Depth_Element) > element_storage::Kept_Limit + Slack);
+    Depth_Project project;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < Huge; ++i)
+            project.Add_Element()->Design_Depth = i;
+        const long filled = Mapped_Bytes();
+        project.Clear_Elements();
+        EXPECT_GT(filled - Mapped_Bytes(), Bytes_Of(Huge) - static_cast<long>(element_storage::Kept_Limit) - Slack)
+            << round;
     }
 }
 
