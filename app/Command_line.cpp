@@ -10,11 +10,9 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -91,17 +89,25 @@ Command_Line Parse_Input_Output(int argc, char **argv, Command_Line::Action acti
     return command;
 }
 
-// Tells a file that cannot be opened apart from one that is not a complete project file, and
-// says why under it in the words the window uses.
+// Tells a file that cannot be opened or read apart from one that is not a complete project file,
+// and says why under it in the words the window uses.
 void Report_Unreadable(const std::string &path, const Load_Failure &failure)
 {
-    errno = 0;
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe.is_open())
-        std::fprintf(stderr, "tk360r: cannot open the project file \"%s\": %s\n", path.c_str(),
-                     errno ? std::strerror(errno) : "unknown error");
-    else
+    const char *const system_reason = failure.Error ? std::strerror(failure.Error) : "unknown error";
+    switch (failure.What) {
+    case Load_Failure::Cannot_Open:
+    case Load_Failure::Is_Folder:
+        std::fprintf(stderr, "tk360r: cannot open the project file \"%s\": %s\n", path.c_str(), system_reason);
+        break;
+    case Load_Failure::Not_A_File:
+        std::fprintf(stderr, "tk360r: cannot open the project file \"%s\": not a regular file\n", path.c_str());
+        break;
+    case Load_Failure::Read_Error:
+        std::fprintf(stderr, "tk360r: cannot read the project file \"%s\": %s\n", path.c_str(), system_reason);
+        break;
+    default:
         std::fprintf(stderr, "tk360r: \"%s\" is not a complete project file\n", path.c_str());
+    }
     std::fprintf(stderr, "%s\n", Load_Failure_Text(failure).c_str());
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 #include <string>
 
@@ -35,9 +34,38 @@ void Explain_Text(std::string_view bytes, int64_t start, Load_Failure &failure)
         failure.What = Load_Failure::Bad_Text_Length;
 }
 
-// A file open for reading, closed whichever way the reading ends.
+Load_Failure System_Failure(Load_Failure::Reason why, int error)
+{
+    Load_Failure failure;
+    failure.What = why;
+    failure.Error = error;
+    return failure;
+}
+
+// A regular file open for reading, closed whichever way the reading ends. Anything else is
+// closed again unread: a folder reads as nothing, and a pipe or a device would keep the program
+// waiting, in the open (hence O_NONBLOCK) or in the reading.
 struct Open_File {
-    explicit Open_File(const std::string &path) : Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit Open_File(const std::string &path)
+        : Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    {
+        struct stat status {};
+        if (Descriptor < 0 || ::fstat(Descriptor, &status) != 0)
+            Refusal = System_Failure(Load_Failure::Cannot_Open, errno);
+        else if (S_ISDIR(status.st_mode))
+            Refusal = System_Failure(Load_Failure::Is_Folder, EISDIR);
+        else if (!S_ISREG(status.st_mode))
+            Refusal = System_Failure(Load_Failure::Not_A_File, 0);
+        else {
+            Size = status.st_size;
+            // The flag was for the open alone: the file is read as any other.
+            ::fcntl(Descriptor, F_SETFL, ::fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
+            return;
+        }
+        if (Descriptor >= 0)
+            ::close(Descriptor);
+        Descriptor = -1;
+    }
     ~Open_File()
     {
         if (Descriptor >= 0)
@@ -46,15 +74,28 @@ struct Open_File {
     Open_File(const Open_File &) = delete;
     Open_File &operator=(const Open_File &) = delete;
 
-    // In bytes, for a regular file; 0 when unknown.
-    int64_t Size() const
-    {
-        struct stat status {};
-        return ::fstat(Descriptor, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : 0;
-    }
-
-    const int Descriptor;
+    int Descriptor;
+    int64_t Size = 0;     // in bytes
+    Load_Failure Refusal; // why the file is not open
 };
+
+// The whole file from its start, or the errno of the reading that failed.
+int Read_Whole(int file_descriptor, std::string &bytes)
+{
+    bytes.clear();
+    char piece[64 * 1024];
+    for (int64_t at = 0;;) {
+        const ssize_t got = ::pread(file_descriptor, piece, sizeof piece, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        bytes.append(piece, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
 
 void Explain_Record(std::string_view bytes, const Record_Progress &progress, Load_Failure &failure)
 {
@@ -174,20 +215,25 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
 
 bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)
 {
+    const Open_File file(path);
+    if (file.Descriptor < 0) {
+        if (failure)
+            *failure = file.Refusal;
+        return false;
+    }
+    int read_error = 0;
     try {
-        const Open_File file(path);
-        if (file.Descriptor >= 0) {
-            const int64_t size = file.Size();
-            Project_File_Reader in(file.Descriptor, size);
-            if (Load_From(in, size))
-                return true;
-        }
+        Project_File_Reader in(file.Descriptor, file.Size);
+        if (Load_From(in, file.Size))
+            return true;
+        read_error = in.Read_Error();
     } catch (...) {
         // a failed load like any other
     }
     if (failure) {
         try {
-            *failure = Find_Load_Failure(path);
+            *failure = read_error ? System_Failure(Load_Failure::Read_Error, read_error)
+                                  : Find_Load_Failure(file.Descriptor);
         } catch (...) {
             *failure = Load_Failure();
         }
@@ -197,17 +243,12 @@ bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failur
 
 // A second reading of a file that failed to load, this time from memory and keeping track of
 // where each part starts. The first reading stays free of that bookkeeping.
-Load_Failure Depth_Project::Find_Load_Failure(const std::string &path)
+Load_Failure Depth_Project::Find_Load_Failure(int file_descriptor)
 {
+    std::string bytes;
+    if (const int error = Read_Whole(file_descriptor, bytes))
+        return System_Failure(Load_Failure::Read_Error, error);
     Load_Failure failure;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
-        failure.What = Load_Failure::Cannot_Open;
-        return failure;
-    }
-    std::ostringstream whole;
-    whole << file.rdbuf();
-    const std::string bytes = std::move(whole).str();
     failure.Size = static_cast<int64_t>(bytes.size());
     if (bytes.empty()) {
         failure.What = Load_Failure::Empty_File;

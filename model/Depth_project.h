@@ -14,7 +14,10 @@ class Project_File_Reader;
 struct Load_Failure {
     enum Reason {
         Unknown,           // the file read whole the second time (it changed, or memory ran out)
-        Cannot_Open,
+        Cannot_Open,       // Error, as the system gave it
+        Is_Folder,
+        Not_A_File,        // a pipe or a device, which is never read
+        Read_Error,        // Error, as the system gave it
         Empty_File,
         Ends_Early,        // the file has only Size bytes
         Bad_Reading_Count, // Value, outside 0..Max_Points
@@ -30,6 +33,7 @@ struct Load_Failure {
     int64_t Component = 0; // the component (from 1) being read
     int64_t Announced = 0; // components the file announces, once read
     int64_t Value = 0;     // the reading count or text length found
+    int Error = 0;         // the errno of a failed open or read
 };
 
 // The one open project (工程): twelve information texts and the owned component list.
@@ -77,7 +81,7 @@ public:
 private:
     // size: of the file, in bytes, when known; 0 otherwise.
     bool Load_From(Project_File_Reader &in, int64_t size);
-    static Load_Failure Find_Load_Failure(const std::string &path);
+    static Load_Failure Find_Load_Failure(int file_descriptor);
     bool Save_To_Stream(std::ostream &out) const;
     bool Write_File(const std::string &path) const;
 };

@@ -50,6 +50,12 @@ std::string Load_Failure_Text(const Load_Failure &failure)
     switch (failure.What) {
     case Load_Failure::Cannot_Open:
         return "文件不存在或无法读取。";
+    case Load_Failure::Is_Folder:
+        return "这不是文件，而是文件夹。";
+    case Load_Failure::Not_A_File:
+        return "这不是普通文件，而是设备或管道。";
+    case Load_Failure::Read_Error:
+        return "读取文件时出错。";
     case Load_Failure::Empty_File:
         return "文件是空的（0 字节）。";
     case Load_Failure::Ends_Early:

@@ -71,6 +71,8 @@ std::size_t Project_File_Reader::Read_Source(unsigned char *into, std::size_t at
         const ssize_t piece = ::read(File_Descriptor, into + got, at_most - got);
         if (piece < 0 && errno == EINTR)
             continue;
+        if (piece < 0)
+            Error = errno;
         if (piece <= 0)
             break;
         got += static_cast<std::size_t>(piece);

@@ -32,12 +32,15 @@ public:
     std::size_t Capacity() const { return Buffer_Size; }
     // True when the next count bytes (at most Capacity()) lie together at Here(); false when
     // the input ends or fails before them, with the Available() bytes that are left at Here().
+    // Read_Error() tells a file that failed from one that ended.
     bool Ensure(std::size_t count) { return static_cast<std::size_t>(End - Next) >= count || Fill(count); }
     const unsigned char *Here() const { return Next; }
     std::size_t Available() const { return static_cast<std::size_t>(End - Next); }
     void Skip(std::size_t count) { Next += count; }
     // Bytes taken since the start of the input.
     int64_t Offset() const { return Taken_Before + (Next - Start); }
+    // The errno of the reading of the file that failed; 0 while none has.
+    int Read_Error() const { return Error; }
 
     bool Read_Int32(int32_t &value)
     {
@@ -60,6 +63,7 @@ private:
     const unsigned char *Next = nullptr;
     const unsigned char *End = nullptr;
     int64_t Taken_Before = 0; // bytes taken before Start
+    int Error = 0;
 };
 
 bool Write_Int32(std::ostream &out, int32_t value);

@@ -281,6 +281,39 @@ TEST_F(App_Command_Line, Unreadable_Project_Files_Are_Explained_On_Standard_Erro
     }
 }
 
+// A folder or a pipe given as the project file is neither read nor waited on: each command says
+// what it is and writes nothing.
+TEST_F(App_Command_Line, Project_Path_That_Is_No_File_Is_Explained_On_Standard_Error)
+{
+    fs::create_directory(Folder + "/folder.prj");
+    ASSERT_EQ(mkfifo((Folder + "/pipe.prj").c_str(), 0600), 0);
+    const struct {
+        const char *Path, *Cannot_Open, *Reason;
+    } paths[] = {
+        {"folder.prj", "tk360r: cannot open the project file \"folder.prj\": Is a directory\n", "这不是文件，而是文件夹。\n"},
+        {"pipe.prj", "tk360r: cannot open the project file \"pipe.prj\": not a regular file\n",
+         "这不是普通文件，而是设备或管道。\n"},
+    };
+    const std::function<void()> session = In_A_Desktop_Session();
+    // A program that waits for the pipe is ended by the alarm, which outlives the exec.
+    const std::function<void()> bounded = [&session] {
+        session();
+        alarm(30);
+    };
+    for (const auto &path : paths) {
+        for (const char *option : {"--export-csv", "--export-xlsx", "--report-pdf"}) {
+            SCOPED_TRACE(std::string(path.Path) + " " + option);
+            const Run_Result result = Run({option, path.Path, "out"}, bounded);
+            EXPECT_EQ(result.Status, 1) << "(114: the alarm ended a program that waited)";
+            const std::string first_line = option == std::string("--report-pdf")
+                                               ? "tk360r: cannot read the project file \"" + std::string(path.Path) + "\"\n"
+                                               : path.Cannot_Open;
+            EXPECT_EQ(result.Err, first_line + path.Reason);
+            EXPECT_FALSE(fs::exists(Folder + "/out"));
+        }
+    }
+}
+
 TEST_F(App_Command_Line, Output_Naming_The_Project_File_Is_Refused)
 {
     const std::string path = Save_Fixture();

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,8 +15,6 @@
 #include <iterator>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,20 +32,20 @@ std::vector<std::string> Everything_Under(const fs::path &folder)
 
 using model_test::Read_File;
 
-// Opens the pipe for writing once the program opens it for reading, which it does only after
-// its window is up; -1 if the program ended first or took longer than a minute.
-int Open_When_Read(const fs::path &pipe, pid_t program)
+// True once the settings file names the project, which the program records among its recent
+// files when it has opened it, after its window is up; false if the program ended first or took
+// longer than a minute.
+bool Recorded_As_Opened(const fs::path &settings, const std::string &project, pid_t program)
 {
     for (int i = 0; i < 600; ++i) {
-        const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            return fd;
+        if (fs::exists(settings) && Read_File(settings).find(project) != std::string::npos)
+            return true;
         int status = 0;
-        if (errno != ENXIO || waitpid(program, &status, WNOHANG) == program)
-            return -1;
+        if (waitpid(program, &status, WNOHANG) == program)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return -1;
+    return false;
 }
 
 TEST(App_Start_Up, Creates_Nothing_In_The_Working_Folder_Or_The_Home_Folder)
@@ -60,25 +57,19 @@ TEST(App_Start_Up, Creates_Nothing_In_The_Working_Folder_Or_The_Home_Folder)
         fs::create_directories(folder);
     Depth_Project project;
     project.Add_Element();
-    ASSERT_TRUE(project.Save_To_File((input / "saved.prj").string()));
-    const std::string bytes = Read_File(input / "saved.prj");
-    const fs::path pipe = input / "site.prj"; // the project to open, fed through a pipe
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path site = input / "site.prj"; // the project to open
+    ASSERT_TRUE(project.Save_To_File(site.string()));
 
     const pid_t pid = fork();
     if (pid == 0) {
         app_test::Use_Scratch_Folders(work, home);
-        app_test::Exec_Program({pipe.string()});
+        app_test::Exec_Program({site.string()});
     }
     ASSERT_GT(pid, 0);
-    const int fd = Open_When_Read(pipe, pid);
-    const bool opened = fd >= 0;
-    if (opened) {
-        fcntl(fd, F_SETFL, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        std::this_thread::sleep_for(std::chrono::seconds(1)); // the window loads it and settles
-    }
+    const fs::path settings = home / ".config" / "tk360r" / "Config.ini";
+    const bool opened = Recorded_As_Opened(settings, "site.prj", pid);
+    if (opened)
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the window settles
     int status = 0;
     const bool running = waitpid(pid, &status, WNOHANG) == 0;
     kill(pid, SIGTERM);
@@ -87,16 +78,9 @@ TEST(App_Start_Up, Creates_Nothing_In_The_Working_Folder_Or_The_Home_Folder)
     EXPECT_TRUE(opened) << "the program never opened the project given on its command line";
     EXPECT_TRUE(running) << "the program ended on its own";
     EXPECT_EQ(Everything_Under(work), std::vector<std::string>{});
-    // The one thing the run may store (once the opened file is shown): that file among the
-    // recent files, in the settings file.
-    const fs::path settings = home / ".config" / "tk360r" / "Config.ini";
-    if (fs::exists(settings)) {
-        EXPECT_EQ(Everything_Under(home), (std::vector<std::string>{(home / ".config").string(),
-                                                                    settings.parent_path().string(), settings.string()}));
-        EXPECT_NE(Read_File(settings).find("site.prj"), std::string::npos) << Read_File(settings);
-    } else {
-        EXPECT_EQ(Everything_Under(home), std::vector<std::string>{});
-    }
+    // The one thing the run stores: the opened file among the recent files, in the settings file.
+    EXPECT_EQ(Everything_Under(home), (std::vector<std::string>{(home / ".config").string(),
+                                                                settings.parent_path().string(), settings.string()}));
 }
 
 } // namespace

@@ -1,15 +1,27 @@
 // Loading files that are short, damaged or larger than they claim: what stays, what fails,
 // and that a damaged length or count never makes the loader allocate what the file announces.
+// Paths that name no file to read, and files whose reading fails, are told apart from files
+// that end.
 #include "Depth_project.h"
+#include "Load_failure_text.h"
 #include "Model_test_support.h"
+#include "Project_file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +106,69 @@ TEST(Model_Project_Load, Empty_File_Fails_And_Changes_Nothing)
     EXPECT_FALSE(Load(project, "").Result);
     EXPECT_EQ(project.Project_Name.str(), "kept");
     EXPECT_EQ(project.Element_Count(), 0u);
+}
+
+// A folder, a pipe nobody writes to, a device that reads as an endless run of zeros (twelve empty
+// texts and no components, were it read) and a regular file whose reading fails: none is taken
+// for an empty or a complete project, none keeps the loader waiting, and the project stays as it was.
+TEST(Model_Project_Load, Path_That_Is_No_Readable_File_Fails_With_Its_Own_Reason)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    const std::string pipe = folder + "/pipe.prj";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder + "/folder.prj");
+    const struct {
+        const char *Label;
+        std::string Path;
+        Load_Failure::Reason What;
+        int Error;
+        const char *Reason;
+    } cases[] = {
+        {"folder", folder + "/folder.prj", Load_Failure::Is_Folder, EISDIR, "这不是文件，而是文件夹。"},
+        {"pipe", pipe, Load_Failure::Not_A_File, 0, "这不是普通文件，而是设备或管道。"},
+        {"device", "/dev/zero", Load_Failure::Not_A_File, 0, "这不是普通文件，而是设备或管道。"},
+        // A regular file of this process: its memory at address 0, which is never mapped.
+        {"read error", "/proc/self/mem", Load_Failure::Read_Error, EIO, "读取文件时出错。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        Depth_Project project;
+        project.Project_Name = "kept";
+        Load_Failure failure;
+        auto loaded = std::async(std::launch::async, [&] { return project.Load_From_File(c.Path, &failure); });
+        if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits for someone to write to the pipe";
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); // lets it end
+            ::close(writer);
+        }
+        EXPECT_FALSE(loaded.get());
+        EXPECT_EQ(failure.What, c.What);
+        EXPECT_EQ(failure.Error, c.Error);
+        EXPECT_EQ(Load_Failure_Text(failure), c.Reason);
+        EXPECT_EQ(project.Project_Name.str(), "kept");
+        EXPECT_EQ(project.Element_Count(), 0u);
+    }
+}
+
+// The reader tells a file that failed to read from one that ended.
+TEST(Model_Project_File_Reader, Failed_Read_Is_Not_The_End_Of_The_File)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    model_test::Write_File(folder + "/short", "ab");
+    const struct {
+        std::string Path;
+        int Error;
+    } cases[] = {{folder + "/short", 0}, {folder, EISDIR}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Path);
+        const int file = ::open(c.Path.c_str(), O_RDONLY);
+        ASSERT_GE(file, 0);
+        Project_File_Reader in(file, 0);
+        int32_t value = 0;
+        EXPECT_FALSE(in.Read_Int32(value));
+        EXPECT_EQ(in.Read_Error(), c.Error);
+        ::close(file);
+    }
 }
 
 TEST(Model_Project_Load, Count_Zero_Replaces_All_Texts_And_Adds_Nothing)

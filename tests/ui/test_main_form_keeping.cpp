@@ -590,6 +590,24 @@ TEST_F(Main_Form_Keeping_Test, RecentFileThatIsGoneIsRemovedWithAMessage)
     EXPECT_EQ(Form->Project_File_Name(), kept);
 }
 
+// A folder now stands where the file was: it is not taken for an empty file.
+TEST_F(Main_Form_Keeping_Test, RecentFileThatIsNowAFolderSaysSoAndChangesNothing)
+{
+    const QString moved = Write_Project("moved.prj", "", {});
+    const QString kept = Write_Project("kept.prj", "Kept", {{1, 2}});
+    Form->Open_Project_File(moved);
+    Form->Open_Project_File(kept);
+    ASSERT_TRUE(QFile::remove(moved));
+    ASSERT_TRUE(QDir().mkdir(moved));
+    Dialogs.Messages.clear();
+    Child<QMenu>("Recent_Menu")->actions()[1]->trigger();
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n这不是文件，而是文件夹。")
+                                                        .arg(QDir::toNativeSeparators(moved))});
+    EXPECT_EQ(Form->Project_File_Name(), kept);
+    EXPECT_EQ(Form->Open_Project().Agent.str(), "Kept");
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+}
+
 TEST_F(Main_Form_Keeping_Test, WindowGeometryAndSplittersComeBackAndLastFolderIsKept)
 {
     Form->showNormal();
