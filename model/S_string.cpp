@@ -13,7 +13,7 @@ void S_String::Assign(const char *text)
 
 void S_String::Assign(const std::string &bytes)
 {
-    Bytes.assign(bytes, 0, bytes.find('\0'));
+    Assign(bytes.data(), bytes.size());
 }
 
 void S_String::Assign(const char *bytes, std::size_t length)
