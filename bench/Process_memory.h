@@ -4,6 +4,8 @@
 // work runs in a child process of its own (the benchmark program started again with arguments),
 // so that no memory freed earlier is reused, and the child prints what it measured.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -50,6 +52,22 @@ inline std::vector<double> Numbers_From_Child(const std::string &arguments)
     for (double number = 0; std::fscanf(child, "%lf", &number) == 1;)
         numbers.push_back(number);
     return ::pclose(child) == 0 ? numbers : std::vector<double>{};
+}
+
+// The main routine of a benchmark program that measures memory this way: started again with
+// child_flag and child_argument_count arguments after it, the program is the child and runs child
+// on those arguments; otherwise it runs its benchmarks.
+inline int Main_With_Child(int argc, char **argv, const char *child_flag, int child_argument_count,
+                           int (*child)(char **arguments))
+{
+    if (argc == child_argument_count + 2 && std::string(argv[1]) == child_flag)
+        return child(argv + 2);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

@@ -202,12 +202,6 @@ BENCHMARK(BM_Load_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--measure-load-memory")
-        return Measure_Load_Memory(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Main_With_Child(argc, argv, "--measure-load-memory", 1,
+                                  [](char **arguments) { return Measure_Load_Memory(arguments[0]); });
 }

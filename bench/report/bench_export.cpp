@@ -174,12 +174,6 @@ BENCHMARK(BM_Xlsx_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--measure-xlsx-memory")
-        return Measure_Xlsx_Memory(std::atoi(argv[2]), argv[3]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Main_With_Child(argc, argv, "--measure-xlsx-memory", 2,
+                                  [](char **arguments) { return Measure_Xlsx_Memory(std::atoi(arguments[0]), arguments[1]); });
 }
