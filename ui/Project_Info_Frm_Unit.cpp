@@ -57,13 +57,6 @@ QRect Label_Rect(int index)
 
 } // namespace
 
-QString TProject_Info_Frm::Text_Name(int index)
-{
-    if (index < 0 || index >= Depth_Project::Text_Count)
-        return {};
-    return QString::fromUtf8(Project_Text_Names[static_cast<std::size_t>(index)]);
-}
-
 TProject_Info_Frm::TProject_Info_Frm(QWidget *parent)
     : QDialog(parent)
 {
@@ -100,7 +93,8 @@ void TProject_Info_Frm::Create_Fields()
         }
         edit->setObjectName(QString::fromLatin1(Fields[i].Edit_Name));
         edit->setGeometry(Edit_Rect(i));
-        auto *label = new QLabel(Text_Name(i) + QStringLiteral("："), Project_Info_Group);
+        auto *label = new QLabel(QString::fromUtf8(Project_Text_Names[static_cast<std::size_t>(i)]) + QStringLiteral("："),
+                                 Project_Info_Group);
         label->setObjectName(QString::fromLatin1(Fields[i].Edit_Name).replace(QStringLiteral("_Edit"), QStringLiteral("_Label")));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setGeometry(Label_Rect(i));

@@ -19,9 +19,6 @@ class TProject_Info_Frm : public QDialog {
 public:
     explicit TProject_Info_Frm(QWidget *parent = nullptr);
 
-    // The name of project text index (0..11) as the dialog labels it, without the colon.
-    static QString Text_Name(int index);
-
     // The project information command: loads the texts, shows the dialog modally and stores
     // them when OK closed it. True when the texts were stored.
     bool Edit_Project(Depth_Project &project);
