@@ -105,6 +105,9 @@ void Report_Unreadable(const std::string &path, const Load_Failure &failure)
     case Load_Failure::Read_Error:
         std::fprintf(stderr, "tk360r: cannot read the project file \"%s\": %s\n", path.c_str(), system_reason);
         break;
+    case Load_Failure::Not_A_Project:
+        std::fprintf(stderr, "tk360r: \"%s\" is not a project file\n", path.c_str());
+        break;
     default:
         std::fprintf(stderr, "tk360r: \"%s\" is not a complete project file\n", path.c_str());
     }

@@ -261,6 +261,10 @@ Load_Failure Depth_Project::Find_Load_Failure(int file_descriptor)
         const int64_t start = in.Offset();
         if (!text.Load_From(in)) {
             Explain_Text(bytes, start, failure);
+            // A project file starts with the length of its name, which always fits in the file;
+            // a map projection text named *.prj or a picture starts with letters or a signature.
+            if (i == 0 && failure.What == Load_Failure::Bad_Text_Length)
+                failure.What = Load_Failure::Not_A_Project;
             return failure;
         }
     }

@@ -22,6 +22,7 @@ struct Load_Failure {
         Ends_Early,        // the file has only Size bytes
         Bad_Reading_Count, // Value, outside 0..Max_Points
         Bad_Text_Length,   // Value, negative or longer than the whole file
+        Not_A_Project,     // the first text already has such a length: the file is something else
     };
     // What was being read: one of the project texts, the component count, or a component.
     enum Place { Project_Text, Component_Count, Component_Name, Component_Date, Component_Numbers,

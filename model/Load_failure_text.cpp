@@ -66,6 +66,8 @@ std::string Load_Failure_Text(const Load_Failure &failure)
     case Load_Failure::Bad_Text_Length:
         return Place_Text(failure) + "长度为 " + Number(failure.Value) + " 字节，不可能（文件共 " +
                Number(failure.Size) + " 字节）。";
+    case Load_Failure::Not_A_Project:
+        return "这不是 TK360-R 工程文件。";
     case Load_Failure::Unknown:
         break;
     }

@@ -254,14 +254,14 @@ TEST_F(App_Command_Line, Unreadable_Project_Files_Are_Explained_On_Standard_Erro
     std::vector<model_test::Damaged_File> files = model_test::Damaged_Files();
     files.push_back({"missing", "", "文件不存在或无法读取。"});
     const struct {
-        const char *Option, *Output, *Cannot_Open, *Incomplete;
+        const char *Option, *Output, *Cannot_Open, *Incomplete, *Foreign;
     } commands[] = {
         {"--export-csv", "table.csv", "tk360r: cannot open the project file \"broken.prj\": No such file or directory\n",
-         "tk360r: \"broken.prj\" is not a complete project file\n"},
+         "tk360r: \"broken.prj\" is not a complete project file\n", "tk360r: \"broken.prj\" is not a project file\n"},
         {"--export-xlsx", "table.xlsx", "tk360r: cannot open the project file \"broken.prj\": No such file or directory\n",
-         "tk360r: \"broken.prj\" is not a complete project file\n"},
+         "tk360r: \"broken.prj\" is not a complete project file\n", "tk360r: \"broken.prj\" is not a project file\n"},
         {"--report-pdf", "report.pdf", "tk360r: cannot read the project file \"broken.prj\"\n",
-         "tk360r: cannot read the project file \"broken.prj\"\n"},
+         "tk360r: cannot read the project file \"broken.prj\"\n", "tk360r: cannot read the project file \"broken.prj\"\n"},
     };
     const std::function<void()> session = In_A_Desktop_Session();
     for (const model_test::Damaged_File &file : files) {
@@ -273,7 +273,10 @@ TEST_F(App_Command_Line, Unreadable_Project_Files_Are_Explained_On_Standard_Erro
         for (const auto &command : commands) {
             const Run_Result result = Run({command.Option, "broken.prj", command.Output}, session);
             EXPECT_EQ(result.Status, 1) << command.Option;
-            EXPECT_EQ(result.Err, (missing ? command.Cannot_Open : command.Incomplete) + file.Reason + "\n")
+            const char *const first_line = missing ? command.Cannot_Open
+                                           : file.Foreign ? command.Foreign
+                                                          : command.Incomplete;
+            EXPECT_EQ(result.Err, first_line + file.Reason + "\n")
                 << command.Option;
             EXPECT_EQ(result.Out, "") << command.Option;
             EXPECT_FALSE(fs::exists(Folder + "/" + command.Output)) << command.Option;

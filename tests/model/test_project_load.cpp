@@ -2,6 +2,7 @@
 // and that a damaged length or count never makes the loader allocate what the file announces.
 // Paths that name no file to read, and files whose reading fails, are told apart from files
 // that end.
+#include "Damaged_project_files.h"
 #include "Depth_project.h"
 #include "Load_failure_text.h"
 #include "Model_test_support.h"
@@ -147,6 +148,23 @@ TEST(Model_Project_Load, Path_That_Is_No_Readable_File_Fails_With_Its_Own_Reason
         EXPECT_EQ(Load_Failure_Text(failure), c.Reason);
         EXPECT_EQ(project.Project_Name.str(), "kept");
         EXPECT_EQ(project.Element_Count(), 0u);
+    }
+}
+
+// Every damaged file of the shared table fails with its reason; a file that is no project file
+// at all is told apart from a damaged one.
+TEST(Model_Project_Load, Damaged_Or_Foreign_File_Fails_With_Its_Reason)
+{
+    const std::string path = model_test::Fresh_Folder() + "/damaged.prj";
+    for (const model_test::Damaged_File &damaged : model_test::Damaged_Files()) {
+        SCOPED_TRACE(damaged.Name);
+        model_test::Write_File(path, damaged.Bytes);
+        Depth_Project project;
+        Load_Failure failure;
+        EXPECT_FALSE(project.Load_From_File(path, &failure));
+        EXPECT_EQ(Load_Failure_Text(failure), damaged.Reason);
+        EXPECT_EQ(failure.What == Load_Failure::Not_A_Project, damaged.Foreign);
+        EXPECT_EQ(failure.Size, static_cast<int64_t>(damaged.Bytes.size()));
     }
 }
 
