@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -70,8 +71,10 @@ int Run_Windows(QApplication &application, const std::string &project_file)
     main_form.Set_Project_Info_Form(project_info_frm);
     // Maximised unless the window's last geometry was stored.
     main_form.show();
+    // Made absolute here, once: the project keeps its whole path, in the title's file path, the
+    // recent files and the recovery copy, whatever folder the program is started from next.
     if (!project_file.empty())
-        main_form.Open_Project_File(QFile::decodeName(project_file.c_str()));
+        main_form.Open_Project_File(QFileInfo(QFile::decodeName(project_file.c_str())).absoluteFilePath());
     // Asked after the file given to open: that file is unmodified, so recovering loses nothing.
     main_form.Offer_Recovery();
     application.exec();

@@ -133,11 +133,13 @@ void TMain_Form::Create_Actions()
     Open_Act = New_Action("Open_Act", QStringLiteral("打开(&O)"));
     Exit_Act = New_Action("Exit_Act", QStringLiteral("退出(&X)"));
     Save_Act = New_Action("Save_Act", QStringLiteral("保存(&S)"));
+    Save_As_Act = New_Action("Save_As_Act", QStringLiteral("另存为(&A)…"));
     Import_Data_Act = New_Action("Import_Data_Act", QStringLiteral("导入数据"));
     Print_Act = New_Action("Print_Act", QStringLiteral("打印(&P)"));
     Print_Preview_Act = New_Action("Print_Preview_Act", QStringLiteral("打印预览"));
     Export_Pdf_Act = New_Action("Export_Pdf_Act", QStringLiteral("导出PDF"));
     Export_Xlsx_Act = New_Action("Export_Xlsx_Act", QStringLiteral("导出Excel…"));
+    Export_Csv_Act = New_Action("Export_Csv_Act", QStringLiteral("导出CSV…"));
     About_Act = New_Action("About_Act", QStringLiteral("关于..."));
     Project_Info_Act = New_Action("Project_Info_Act", QStringLiteral("工程信息"));
     New_Act = New_Action("New_Act", QStringLiteral("新建工程(&N)"));
@@ -161,6 +163,7 @@ void TMain_Form::Create_Actions()
     Set_Standard_Shortcuts(New_Act, QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)});
     Set_Standard_Shortcuts(Open_Act, QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)});
     Set_Standard_Shortcuts(Save_Act, QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    Set_Standard_Shortcuts(Save_As_Act, QKeySequence::SaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     Set_Standard_Shortcuts(Print_Act, QKeySequence::Print, {QKeySequence(Qt::CTRL | Qt::Key_P)});
     Set_Standard_Shortcuts(Exit_Act, QKeySequence::Quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 }
@@ -175,11 +178,13 @@ void TMain_Form::Create_Menus()
     file->addMenu(Recent_Menu);
     file->addSeparator();
     file->addAction(Save_Act);
+    file->addAction(Save_As_Act);
     file->addSeparator();
     file->addAction(Print_Act);
     file->addAction(Print_Preview_Act);
     file->addAction(Export_Pdf_Act);
     file->addAction(Export_Xlsx_Act);
+    file->addAction(Export_Csv_Act);
     file->addSeparator();
     file->addAction(Exit_Act);
 
@@ -394,6 +399,7 @@ void TMain_Form::Connect_Handlers()
     connect(New_Act, &QAction::triggered, this, &TMain_Form::New_ActExecute);
     connect(Open_Act, &QAction::triggered, this, &TMain_Form::Open_ActExecute);
     connect(Save_Act, &QAction::triggered, this, &TMain_Form::Save_ActExecute);
+    connect(Save_As_Act, &QAction::triggered, this, &TMain_Form::Save_As_ActExecute);
     connect(Create_Component_Act, &QAction::triggered, this, &TMain_Form::Create_Component_ActExecute);
     connect(Remove_Component_Act, &QAction::triggered, this, &TMain_Form::Remove_Component_ActExecute);
     connect(Exit_Act, &QAction::triggered, this, &TMain_Form::Exit_ActExecute);
@@ -405,6 +411,7 @@ void TMain_Form::Connect_Handlers()
     connect(Print_Preview_Act, &QAction::triggered, this, &TMain_Form::Print_Preview_ActExecute);
     connect(Export_Pdf_Act, &QAction::triggered, this, &TMain_Form::Export_Pdf_ActExecute);
     connect(Export_Xlsx_Act, &QAction::triggered, this, &TMain_Form::Export_Xlsx_ActExecute);
+    connect(Export_Csv_Act, &QAction::triggered, this, &TMain_Form::Export_Csv_ActExecute);
     connect(Add_Data_Act, &QAction::triggered, this, &TMain_Form::Add_Data_ActExecute);
     connect(Remove_Data_Act, &QAction::triggered, this, &TMain_Form::Remove_Data_ActExecute);
     connect(Recompute_Act, &QAction::triggered, this, &TMain_Form::Recompute_ActExecute);

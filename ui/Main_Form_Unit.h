@@ -175,11 +175,13 @@ private:
     QAction *Open_Act = nullptr;
     QAction *Exit_Act = nullptr;
     QAction *Save_Act = nullptr;
+    QAction *Save_As_Act = nullptr;
     QAction *Import_Data_Act = nullptr;
     QAction *Print_Act = nullptr;
     QAction *Print_Preview_Act = nullptr;
     QAction *Export_Pdf_Act = nullptr;
     QAction *Export_Xlsx_Act = nullptr;
+    QAction *Export_Csv_Act = nullptr;
     QAction *About_Act = nullptr;
     QAction *Project_Info_Act = nullptr;
     QAction *New_Act = nullptr;
@@ -228,6 +230,7 @@ private:
     void New_ActExecute();
     void Open_ActExecute();
     void Save_ActExecute();
+    void Save_As_ActExecute();
     void Create_Component_ActExecute();
     void Remove_Component_ActExecute();
     void Exit_ActExecute();
@@ -238,9 +241,14 @@ private:
     void Print_Preview_ActExecute();
     void Export_Pdf_ActExecute();
     void Export_Xlsx_ActExecute();
-    // The file an export writes: asked for, given the extension when it has none, and confirmed
-    // when it exists. Empty when the user cancelled.
+    void Export_Csv_ActExecute();
+    // The file an export writes: asked for, starting at the project's name with the extension
+    // in the project's folder, given the extension when it has none, and confirmed when it
+    // exists. Empty when the user cancelled.
     QString Export_File_Name(const QString &caption, const QString &filter, const QString &extension);
+    // The project's file with extension in place of its own; a project never saved: its name
+    // in the folder last used.
+    QString Export_Suggestion(const QString &extension) const;
     // False when the file exists and the user does not want it replaced.
     bool May_Write(const QString &path);
     bool Report_Ready();
@@ -279,7 +287,12 @@ private:
     void Project_History_Changed();
     // Asks about unsaved changes: true when the caller may go on (saved, or not wanted).
     bool Confirm_Discard();
+    // Saves to the project's own file at once; a project without one asks where (Save_Project_As).
     bool Save_Project();
+    // Asks for the file, adds the extension and asks before overwriting, then saves there.
+    bool Save_Project_As();
+    // Writes the project to path, which becomes its file; a failure is told.
+    bool Write_Project_File(const QString &path);
     // Reads the file at path into project, aside from the open one. When it cannot be read the
     // message names the file and says why, and false.
     bool Read_Project_File(const QString &path, Depth_Project &project);

@@ -89,7 +89,20 @@ void TMain_Form::Save_ActExecute()
     Save_Project();
 }
 
+void TMain_Form::Save_As_ActExecute()
+{
+    Save_Project_As();
+}
+
 bool TMain_Form::Save_Project()
+{
+    // The file the project came from or went to last is the one the user means: no question.
+    if (Project_File.isEmpty())
+        return Save_Project_As();
+    return Write_Project_File(Project_File);
+}
+
+bool TMain_Form::Save_Project_As()
 {
     const QString start = Project_File.isEmpty() ? Last_Folder() : Project_File;
     QString path = Dialogs->Save_File_Name(this, QString(), File_Filter, start);
@@ -98,9 +111,14 @@ bool TMain_Form::Save_Project()
     // Only the exact lower-case extension counts: "x.PRJ" is saved as "x.PRJ.prj".
     if (!path.endsWith(Project_Extension, Qt::CaseSensitive))
         path += Project_Extension;
-    const QString shown = QDir::toNativeSeparators(path);
     if (!May_Write(path))
         return false;
+    return Write_Project_File(path);
+}
+
+bool TMain_Form::Write_Project_File(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
     if (!Project.Save_To_File(File_System_Name(path))) {
         Show_Message(QStringLiteral("工程文件[%1]导出失败！").arg(shown));
         return false;

@@ -1,10 +1,15 @@
-// Exporting the open project as an Excel workbook. The export reads a copy of the project on a
-// thread of its own, while a progress dialog with Cancel keeps the window drawn and answering.
+// Exporting the open project as an Excel workbook or a CSV table. The workbook export reads a
+// copy of the project on a thread of its own, while a progress dialog with Cancel keeps the
+// window drawn and answering.
 #include "Main_Form_Unit.h"
 
+#include "Csv_export.h"
 #include "Main_Form_Dialogs.h"
+#include "Program_settings.h"
+#include "S_text_codec.h"
 #include "Xlsx_export.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -98,12 +103,26 @@ Xlsx_Export_Result Export_With_Progress(QWidget *owner, const Depth_Project &pro
 
 QString TMain_Form::Export_File_Name(const QString &caption, const QString &filter, const QString &extension)
 {
-    QString path = Dialogs->Save_File_Name(this, caption, filter, QString());
+    QString path = Dialogs->Save_File_Name(this, caption, filter, Export_Suggestion(extension));
     if (path.isEmpty())
         return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += extension;
     return May_Write(path) ? path : QString();
+}
+
+QString TMain_Form::Export_Suggestion(const QString &extension) const
+{
+    if (!Project_File.isEmpty()) {
+        const QFileInfo file(Project_File);
+        return file.dir().filePath(file.completeBaseName() + extension);
+    }
+    // Never saved: the project's name, as far as it can be a file's name, in the folder last used.
+    QString name = Gbk_To_QString(Project.Project_Name.str()).replace(QLatin1Char('/'), QLatin1Char('_')).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("新工程");
+    const QString folder = Last_Folder();
+    return folder.isEmpty() ? name + extension : QDir(folder).filePath(name + extension);
 }
 
 bool TMain_Form::May_Write(const QString &path)
@@ -131,4 +150,22 @@ void TMain_Form::Export_Xlsx_ActExecute()
         Show_Message(QStringLiteral("Excel文件[%1]导出失败！").arg(shown));
         break;
     }
+}
+
+void TMain_Form::Export_Csv_ActExecute()
+{
+    const QString path =
+        Export_File_Name(QStringLiteral("导出CSV"), QStringLiteral("CSV文件(*.csv);;所有文件(*.*)"), QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    // Written on the window's thread: a million readings take a fraction of a second.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = Export_Project_Csv(Project, QFile::encodeName(path).toStdString());
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        Show_Message(QStringLiteral("CSV文件[%1]导出失败！").arg(shown));
+        return;
+    }
+    sStatusBar1->showMessage(QStringLiteral("工程已导出到 %1").arg(shown), 10000);
 }

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QUndoStack>
 
 namespace {
@@ -24,6 +25,16 @@ const QString Main_Caption = QStringLiteral("TK360-R 非金属板厚度测试仪
 const QString Question_Caption = QStringLiteral("提示");
 const QString Geometry_Key = QStringLiteral("Window/Geometry");
 const QString Splitters_Key = QStringLiteral("Window/Splitters");
+
+// The question names the project and tells how recent the copy is, so that the user knows
+// which work comes back.
+QString Recovery_Question(const Recovery_Copy::Leftover &leftover)
+{
+    const QString file = leftover.Original_Name.isEmpty() ? QStringLiteral("（从未保存过的新工程）")
+                                                          : QDir::toNativeSeparators(leftover.Original_Name);
+    return QStringLiteral("上次未保存的工程可以恢复。是否恢复？\n工程文件：%1\n副本时间：%2")
+        .arg(file, leftover.Written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
 
 } // namespace
 
@@ -161,6 +172,8 @@ void TMain_Form::Take_Project(Depth_Project &&project, const QString &path)
     Project_File = path;
     Undo_Stack->clear();
     Recovery->Discard();
+    // What the status bar said was about the project that is gone ("工程已保存到 …").
+    sStatusBar1->clearMessage();
     Update_Title();
     Refresh_Element_List();
 }
@@ -176,6 +189,7 @@ void TMain_Form::Append_Project(Depth_Project &&project, const QString &path)
         Project.Elements.push_back(std::move(element));
     project.Elements.clear();
     Date_Fault_Reported = nullptr;
+    sStatusBar1->clearMessage(); // it told of the project before the file came in
     Record(new Elements_Appended_Step(QStringLiteral("打开 %1").arg(QFileInfo(path).fileName()), Project,
                                       Step_Shown(), first, count, std::pair{before, after}));
     Refresh_Element_List();
@@ -249,7 +263,7 @@ void TMain_Form::closeEvent(QCloseEvent *event)
 void TMain_Form::Offer_Recovery()
 {
     for (const Recovery_Copy::Leftover &leftover : Recovery_Copy::Leftovers()) {
-        const int answer = Dialogs->Ask_Choice(this, Question_Caption, QStringLiteral("上次未保存的工程可以恢复。是否恢复？"),
+        const int answer = Dialogs->Ask_Choice(this, Question_Caption, Recovery_Question(leftover),
                                                {QStringLiteral("恢复"), QStringLiteral("丢弃")}, -1);
         if (answer == 1) {
             Recovery_Copy::Remove(leftover.Copy);

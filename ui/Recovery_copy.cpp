@@ -129,7 +129,9 @@ void Recovery_Copy::Take_Snapshot()
         helper.join();
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
         Snapshot.Text(i) = Project.Text(i);
-    Snapshot_Name = File_Name();
+    // A relative name would be taken in whatever folder the program is started from next.
+    const QString name = File_Name();
+    Snapshot_Name = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
 }
 
 bool Recovery_Copy::Write_Now()
@@ -164,7 +166,7 @@ std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
         const long pid = copy.completeBaseName().toLong(&number);
         if (!number || pid == Current_Process_Id() || Process_Is_Running(pid))
             continue;
-        leftovers.push_back({copy.absoluteFilePath(), Read_Name(copy.absoluteFilePath())});
+        leftovers.push_back({copy.absoluteFilePath(), Read_Name(copy.absoluteFilePath()), copy.lastModified()});
     }
     return leftovers;
 }

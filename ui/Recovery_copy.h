@@ -2,6 +2,7 @@
 
 #include "Depth_project.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -13,7 +14,7 @@
 // The recovery copy of a modified project, so a crash or a power loss loses nothing. It is
 // written with the project file's safe save into the per-user data folder, sub-folder
 // "recovery", as <process id>.prj beside <process id>.name, which holds the project's own
-// file name (empty for a project never saved). The window takes a snapshot of the project on
+// file name with its whole path (empty for a project never saved). The window takes a snapshot of the project on
 // its own thread; the copy is written from the snapshot on a worker thread.
 class Recovery_Copy : public QObject {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     struct Leftover {
         QString Copy;
         QString Original_Name;
+        QDateTime Written; // when the copy was last written
     };
     // The copies of processes that no longer run, newest first.
     static std::vector<Leftover> Leftovers();

@@ -6,7 +6,7 @@
 //                         object name (triggered), or "type:TEXT" (keys typed at the end of the
 //                         component name edit)
 //   TK360R_AGENT_ANSWERS  button captions to click on the message boxes, in the order they come
-//   TK360R_AGENT_SAVE_AS  after the commands: 保存 into this file, then close the window
+//   TK360R_AGENT_SAVE_AS  after the commands: 另存为… into this file, then close the window
 //   TK360R_AGENT_LOG      "question: TEXT" per message box, "title: TITLE modified: 0|1" once
 #include <QAbstractButton>
 #include <QAction>
@@ -123,7 +123,7 @@ private:
             // polling timer (which never fires inside its own handler) goes on meanwhile.
             if (!Save_As.isEmpty())
                 QTimer::singleShot(0, window, [window] {
-                    if (auto *save = window->findChild<QAction *>(QStringLiteral("Save_Act")))
+                    if (auto *save = window->findChild<QAction *>(QStringLiteral("Save_As_Act")))
                         save->trigger();
                     Log(QStringLiteral("saved: modified: %1").arg(window->isWindowModified()));
                     window->close();

@@ -68,7 +68,8 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         {"About_Act", "关于..."},        {"Project_Info_Act", "工程信息"},  {"New_Act", "新建工程(&N)"},
         {"Create_Component_Act", "新增构件"}, {"Remove_Component_Act", "移除构件"},
         {"Add_Data_Act", "添加数据"},    {"Remove_Data_Act", "移除数据"},   {"Recompute_Act", "重新计算"},
-        {"Export_Pdf_Act", "导出PDF"},     {"Export_Xlsx_Act", "导出Excel…"},
+        {"Export_Pdf_Act", "导出PDF"},     {"Export_Xlsx_Act", "导出Excel…"}, {"Export_Csv_Act", "导出CSV…"},
+        {"Save_As_Act", "另存为(&A)…"},
     };
     for (const auto &[name, caption] : actions) {
         const auto *action = Form->findChild<QAction *>(QLatin1String(name));
@@ -78,7 +79,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         // have the platform's standard keys.
         const bool data = action == Action("Add_Data_Act") || action == Action("Remove_Data_Act");
         const bool standard = action == Action("New_Act") || action == Action("Open_Act") || action == Action("Save_Act") ||
-                              action == Action("Print_Act") || action == Action("Exit_Act");
+                              action == Action("Save_As_Act") || action == Action("Print_Act") || action == Action("Exit_Act");
         EXPECT_EQ(action->shortcut().isEmpty(), !data && !standard) << name;
     }
     EXPECT_EQ(Action("Add_Data_Act")->shortcut(), QKeySequence(Qt::Key_Insert));
@@ -95,8 +96,8 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         titles << action->text();
     EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "文件(&F)")->actions()),
-              QStringList({"New_Act", "Open_Act", "Recent_Menu", "|", "Save_Act", "|", "Print_Act",
-                           "Print_Preview_Act", "Export_Pdf_Act", "Export_Xlsx_Act", "|", "Exit_Act"}));
+              QStringList({"New_Act", "Open_Act", "Recent_Menu", "|", "Save_Act", "Save_As_Act", "|", "Print_Act",
+                           "Print_Preview_Act", "Export_Pdf_Act", "Export_Xlsx_Act", "Export_Csv_Act", "|", "Exit_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
               QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));
@@ -517,10 +518,11 @@ TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
     ASSERT_TRUE(saved.Load_From_File(QFile::encodeName(target).toStdString()));
     EXPECT_EQ(saved.Element_Count(), 1u);
 
+    // 另存为… onto the file: the project has it as its own now, which 保存 would write at once.
     Action("Create_Component_Act")->trigger();
     Dialogs.Save_Names.push_back(target);
     Dialogs.Answers.push_back(false);
-    Action("Save_Act")->trigger();
+    Action("Save_As_Act")->trigger();
     ASSERT_EQ(Dialogs.Questions.size(), 1u);
     EXPECT_EQ(Dialogs.Questions[0].Caption, QStringLiteral("提示"));
     EXPECT_EQ(Dialogs.Questions[0].Text,
@@ -531,7 +533,7 @@ TEST_F(Main_Form_File_Test, SaveAppendsTheExtensionAndAsksBeforeOverwriting)
 
     Dialogs.Save_Names.push_back(target);
     Dialogs.Answers.push_back(true);
-    Action("Save_Act")->trigger();
+    Action("Save_As_Act")->trigger();
     Depth_Project after_yes;
     ASSERT_TRUE(after_yes.Load_From_File(QFile::encodeName(target).toStdString()));
     EXPECT_EQ(after_yes.Element_Count(), 2u);

@@ -1,8 +1,14 @@
-// The workbook export from the window: the file name and the overwrite question, the export on
-// its own thread behind a window-modal progress dialog, a stop, and a failure.
+// The workbook and CSV exports from the window: the file name suggested and the overwrite
+// question, the workbook export on its own thread behind a window-modal progress dialog, a stop,
+// and a failure.
 #include "test_main_form_fixture.h"
 #include "Workbook_dump.h"
 
+#include "Csv_export.h"
+#include "Depth_config.h"
+#include "Program_settings.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
@@ -70,11 +76,21 @@ TEST_F(Main_Form_Export_Test, Existing_File_Is_Replaced_Only_On_Yes)
 
 TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
 {
-    const QString file = Folder.filePath("absent/project.xlsx");
-    Dialogs.Save_Names.push_back(file);
-    Action("Export_Xlsx_Act")->trigger();
-    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("Excel文件[%1]导出失败！").arg(file)});
-    EXPECT_FALSE(QFile::exists(file));
+    const struct {
+        const char *Action, *File, *Message;
+    } exports[] = {
+        {"Export_Xlsx_Act", "absent/project.xlsx", "Excel文件[%1]导出失败！"},
+        {"Export_Csv_Act", "absent/table.csv", "CSV文件[%1]导出失败！"},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.Action);
+        const QString file = Folder.filePath(QString::fromLatin1(e.File));
+        Dialogs.Messages.clear();
+        Dialogs.Save_Names.push_back(file);
+        Action(e.Action)->trigger();
+        EXPECT_EQ(Message_Texts(), std::vector<QString>{QString::fromUtf8(e.Message).arg(file)});
+        EXPECT_FALSE(QFile::exists(file));
+    }
 }
 
 // While the export runs the window's events go on: the progress dialog is up, window-modal, and
@@ -107,6 +123,60 @@ TEST_F(Main_Form_Export_Test, Cancel_During_The_Export_Leaves_No_File)
     EXPECT_EQ(Status(), QStringLiteral("导出已取消，%1 未写入").arg(file));
     EXPECT_TRUE(Dialogs.Messages.empty());
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(Main_Form_Export_Test, Csv_Table_Is_The_Command_Lines_Own)
+{
+    Dialogs.Save_Names.push_back(Folder.filePath("table"));
+    Action("Export_Csv_Act")->trigger();
+    const QString file = Folder.filePath("table.csv");
+    EXPECT_EQ(Dialogs.Filters, std::vector<QString>{QStringLiteral("CSV文件(*.csv);;所有文件(*.*)")});
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_EQ(Status(), QStringLiteral("工程已导出到 %1").arg(file));
+    QBuffer expected;
+    ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(Write_Project_Csv(Form->Open_Project(), expected));
+    EXPECT_EQ(Contents(file), expected.data());
+    EXPECT_TRUE(Contents(file).contains("1,东墙板,"));
+}
+
+// Each export's dialog starts at the project's name with the export's extension: beside the
+// project's file, or for a project never saved its name in the folder last used.
+TEST_F(Main_Form_Export_Test, Export_Dialogs_Suggest_The_Projects_Name_In_Its_Folder)
+{
+    // The report template, which the PDF export needs, in the window's application folder.
+    ASSERT_TRUE(QDir(Folder.path()).mkpath("Report"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TK360R_SOURCE_DIR "/report/Depth_Report.grf"),
+                            Folder.filePath("Report/Depth_Report.grf")));
+    Depth_Config::Get_Instance().Set_Application_Dir(QFile::encodeName(Folder.path()).toStdString());
+    Form = std::make_unique<TMain_Form>();
+    Form->Set_Dialogs(&Dialogs);
+    const QString last = Folder.filePath("last");
+    const std::pair<const char *, const char *> exports[] = {
+        {"Export_Pdf_Act", ".pdf"}, {"Export_Xlsx_Act", ".xlsx"}, {"Export_Csv_Act", ".csv"}};
+    const auto suggested = [&](const char *action) {
+        Dialogs.Starts.clear();
+        Action(action)->trigger(); // the dialog is cancelled
+        EXPECT_TRUE(Dialogs.Messages.empty()) << action;
+        return Dialogs.Starts.empty() ? QString() : Dialogs.Starts.front();
+    };
+
+    Remember_Last_Folder(last);
+    Staged.Project_Name = "\xB6\xAB\xC7\xF8 1/2"; // 东区 1/2: no sub-folder
+    Show_Added();
+    for (const auto &[action, extension] : exports)
+        EXPECT_EQ(suggested(action), last + QStringLiteral("/东区 1_2") + QLatin1String(extension)) << action;
+
+    Staged.Project_Name = "";
+    Show_Added();
+    EXPECT_EQ(suggested("Export_Csv_Act"), last + QStringLiteral("/新工程.csv"));
+
+    const QString site = Folder.filePath("site.v2.prj");
+    Depth_Project saved;
+    ASSERT_TRUE(saved.Save_To_File(QFile::encodeName(site).toStdString()));
+    ASSERT_TRUE(Form->Open_Project_File(site));
+    for (const auto &[action, extension] : exports)
+        EXPECT_EQ(suggested(action), Folder.filePath("site.v2") + QLatin1String(extension)) << action;
 }
 
 } // namespace

@@ -369,19 +369,164 @@ TEST_F(Main_Form_Keeping_Test, FailedSaveKeepsTheProjectModified)
     EXPECT_EQ(Message_Texts().size(), 1u);
 }
 
-TEST_F(Main_Form_Keeping_Test, SaveDialogStartsAtTheFileLastOpenedOrSaved)
+TEST_F(Main_Form_Keeping_Test, SaveAsDialogStartsAtTheFileLastOpenedOrSaved)
 {
     const QString opened = Write_Project("opened.prj", "c", {{1}});
     Form->Open_Project_File(opened);
     Dialogs.Save_Names.push_back(Path(QStringLiteral("saved.prj")));
-    Action("Save_Act")->trigger();
-    Action("Save_Act")->trigger(); // cancelled
+    Action("Save_As_Act")->trigger();
+    Action("Save_As_Act")->trigger(); // cancelled
     Dialogs.Open_Names.clear();
     Action("Open_Act")->trigger(); // cancelled
     ASSERT_EQ(Dialogs.Starts.size(), 3u);
     EXPECT_EQ(Dialogs.Starts[0], opened);
     EXPECT_EQ(Dialogs.Starts[1], Path(QStringLiteral("saved.prj")));
     EXPECT_EQ(Dialogs.Starts[2], Scratch.path()); // the open dialog starts in the file's folder
+}
+
+// ---- Save and Save As ----
+
+// 保存 (Ctrl+S) writes to the project's own file at once; a project without a file, and
+// 另存为… (Ctrl+Shift+S) always, ask for the name.
+struct Save_Case {
+    const char *Name;
+    const char *Start; // "new": never saved, "opened": opened from a file, "saved": saved once
+    bool Save_As;      // Ctrl+Shift+S instead of Ctrl+S
+};
+
+void PrintTo(const Save_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Main_Form_Save_Test : public Main_Form_Keeping_Test, public testing::WithParamInterface<Save_Case> {};
+
+TEST_P(Main_Form_Save_Test, SaveWritesToTheProjectsFileAndSaveAsAsks)
+{
+    const Save_Case &c = GetParam();
+    const QString start = QString::fromLatin1(c.Start);
+    QString own;
+    if (start == "opened") {
+        own = Write_Project("own.prj", "own", {{1, 2}});
+        ASSERT_TRUE(Form->Open_Project_File(own));
+    } else if (start == "saved") {
+        own = Path(QStringLiteral("own.prj"));
+        Dialogs.Save_Names.push_back(own);
+        Action("Save_Act")->trigger();
+        ASSERT_EQ(Form->Project_File_Name(), own);
+    }
+    const std::string own_bytes = own.isEmpty() ? std::string() : Read_Bytes(own);
+    Make_Modified();
+    Dialogs.Starts.clear();
+    Dialogs.Save_Names.clear();
+    const QString chosen = Path(QStringLiteral("chosen.prj"));
+    Dialogs.Save_Names.push_back(chosen);
+    const QString dialog_start = own.isEmpty() ? Last_Folder() : own;
+
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_S, c.Save_As ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+
+    const bool asks = c.Save_As || own.isEmpty();
+    const QString target = asks ? chosen : own;
+    ASSERT_EQ(Dialogs.Starts.size(), asks ? 1u : 0u);
+    if (asks) {
+        EXPECT_EQ(Dialogs.Starts[0], dialog_start);
+    }
+    EXPECT_TRUE(Dialogs.Questions.empty()); // no overwrite question, for the own file neither
+    EXPECT_EQ(Read_Bytes(target), Project_Bytes());
+    EXPECT_EQ(Form->Project_File_Name(), target);
+    EXPECT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(Form->statusBar()->currentMessage(),
+              QStringLiteral("工程已保存到 %1").arg(QDir::toNativeSeparators(target)));
+    if (asks && !own.isEmpty()) {
+        EXPECT_EQ(Read_Bytes(own), own_bytes); // Save As leaves the file it came from alone
+    }
+    EXPECT_EQ(QFileInfo::exists(chosen), asks);
+}
+
+const Save_Case Save_Cases[] = {
+    {"save_never_saved", "new", false},     {"save_opened", "opened", false}, {"save_saved", "saved", false},
+    {"save_as_never_saved", "new", true},   {"save_as_opened", "opened", true}, {"save_as_saved", "saved", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, Main_Form_Save_Test, testing::ValuesIn(Save_Cases),
+                         [](const testing::TestParamInfo<Save_Case> &info) { return std::string(info.param.Name); });
+
+// The project's file can no longer be written (its folder is gone): 保存 says so and the project
+// stays modified; 另存为… still saves it elsewhere.
+TEST_F(Main_Form_Keeping_Test, SaveToAFileThatCannotBeWrittenFailsAndSaveAsStillSaves)
+{
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("gone"))));
+    const QString own = Write_Project("gone/own.prj", "own", {{1}});
+    ASSERT_TRUE(Form->Open_Project_File(own));
+    Make_Modified();
+    ASSERT_TRUE(QDir(Path(QStringLiteral("gone"))).removeRecursively());
+    Action("Save_Act")->trigger();
+    EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导出失败！").arg(QDir::toNativeSeparators(own))});
+    EXPECT_TRUE(Dialogs.Starts.empty());
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_EQ(Form->Project_File_Name(), own);
+
+    const QString elsewhere = Path(QStringLiteral("elsewhere"));
+    Dialogs.Save_Names.push_back(elsewhere);
+    Action("Save_As_Act")->trigger();
+    EXPECT_EQ(Read_Bytes(elsewhere + QStringLiteral(".prj")), Project_Bytes());
+    EXPECT_EQ(Form->Project_File_Name(), elsewhere + QStringLiteral(".prj"));
+    EXPECT_FALSE(Form->isWindowModified());
+}
+
+// The question before a project is left saves a project that has a file into it, without a dialog.
+TEST_F(Main_Form_Keeping_Test, SavingBeforeNewWritesTheProjectsOwnFile)
+{
+    const QString own = Write_Project("own.prj", "own", {{1}});
+    ASSERT_TRUE(Form->Open_Project_File(own));
+    Make_Modified();
+    const std::string modified = Project_Bytes();
+    Dialogs.Choice_Answers.push_back(QStringLiteral("保存"));
+    Action("New_Act")->trigger();
+    EXPECT_TRUE(Dialogs.Starts.empty());
+    EXPECT_EQ(Read_Bytes(own), modified);
+    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+}
+
+// ---- The status bar ----
+
+// What the status bar says about one project goes when another is opened (or appended) or a new
+// one made.
+TEST_F(Main_Form_Keeping_Test, StatusMessagesAboutAProjectGoWithIt)
+{
+    const QString other = Write_Project("other.prj", "other", {{3}});
+    const std::vector<std::pair<const char *, std::function<void()>>> leaving = {
+        {"new", [&] { Action("New_Act")->trigger(); }},
+        {"open", [&] {
+             Dialogs.Open_Names.push_back(other);
+             Dialogs.Choice_Answers.push_back(QStringLiteral("替换"));
+             Action("Open_Act")->trigger();
+         }},
+        {"append", [&] {
+             Dialogs.Open_Names.push_back(other);
+             Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
+             Action("Open_Act")->trigger();
+         }},
+        {"recent", [&] {
+             Dialogs.Choice_Answers.push_back(QStringLiteral("替换"));
+             Child<QMenu>("Recent_Menu")->actions().front()->trigger();
+         }},
+    };
+    const QString site = Path(QStringLiteral("site.prj"));
+    for (const auto &[name, leave] : leaving) {
+        SCOPED_TRACE(name);
+        Action("Create_Component_Act")->trigger();
+        Dialogs.Save_Names.push_back(site);
+        if (QFileInfo::exists(site))
+            Dialogs.Answers.push_back(true); // replacing it
+        Action("Save_As_Act")->trigger();
+        ASSERT_TRUE(Form->statusBar()->currentMessage().startsWith(QStringLiteral("工程已保存到 ")));
+        leave();
+        EXPECT_EQ(Form->statusBar()->currentMessage(), QString());
+    }
 }
 
 // ---- The question before discarding changes ----
@@ -636,6 +781,7 @@ TEST_F(Main_Form_Keeping_Test, CommandsHaveTheirStandardShortcuts)
         {Action("New_Act"), {QKeySequence(Qt::CTRL | Qt::Key_N)}},
         {Action("Open_Act"), {QKeySequence(Qt::CTRL | Qt::Key_O)}},
         {Action("Save_Act"), {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {Action("Save_As_Act"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
         {Action("Print_Act"), {QKeySequence(Qt::CTRL | Qt::Key_P)}},
         {Action("Exit_Act"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
         {Action("Undo_Act"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
@@ -716,6 +862,68 @@ TEST_F(Main_Form_Keeping_Test, RecoveryCopyGoesWithNewAndExitAndWithAnUndoToTheS
     }
 }
 
+// A user who changes something every second, for longer than the copy's delay, still gets
+// copies: the first unsaved change starts the copy's timer and later changes do not put it
+// off. Typing into one field merges into one step; commands are a step each.
+struct Steady_Case {
+    const char *Name;
+    std::function<void(Main_Form_Keeping_Test &)> Begin;
+    std::function<void(Main_Form_Keeping_Test &, int)> Change; // the n-th change, from 0
+};
+
+void PrintTo(const Steady_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Main_Form_Steady_Changes_Test : public Main_Form_Keeping_Test,
+                                      public testing::WithParamInterface<Steady_Case> {};
+
+TEST_P(Main_Form_Steady_Changes_Test, RecoveryCopiesFollowChangesEverySecond)
+{
+    constexpr int Changes = 20;
+    Start_Project();
+    auto *recovery = Child<Recovery_Copy>("Recovery");
+    QSignalSpy written(recovery, &Recovery_Copy::Copy_Written);
+    GetParam().Begin(*this);
+    int made = 0;
+    QTimer user;
+    user.setInterval(1000);
+    QObject::connect(&user, &QTimer::timeout, Form.get(), [&] {
+        if (made < Changes)
+            GetParam().Change(*this, made++);
+    });
+    GetParam().Change(*this, made++);
+    user.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made == Changes; }, 2 * Changes * 1000));
+    user.stop();
+    // 19 s of changes with a copy at most 5 s after the first unsaved one, and again after each copy.
+    EXPECT_GE(written.count(), Changes / (Recovery_Copy::Default_Delay / 1000) - 1);
+    for (const QList<QVariant> &signal : written)
+        EXPECT_TRUE(signal.front().toBool());
+    // The last change, too, reaches a copy.
+    const std::string last = Project_Bytes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Read_Bytes(recovery->Copy_File()) == last; },
+                                2 * Recovery_Copy::Default_Delay));
+}
+
+const Steady_Case Steady_Cases[] = {
+    {"name_typed_in_one_burst",
+     [](Main_Form_Keeping_Test &t) {
+         QLineEdit *edit = t.Child<QLineEdit>("Element_Name_Edit");
+         edit->setFocus();
+         QTest::keyClick(edit, Qt::Key_End);
+     },
+     [](Main_Form_Keeping_Test &t, int n) {
+         QTest::keyClick(t.Child<QLineEdit>("Element_Name_Edit"), static_cast<char>('a' + n));
+     }},
+    {"component_added_each_time", [](Main_Form_Keeping_Test &) {},
+     [](Main_Form_Keeping_Test &t, int) { t.Action("Create_Component_Act")->trigger(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, Main_Form_Steady_Changes_Test, testing::ValuesIn(Steady_Cases),
+                         [](const testing::TestParamInfo<Steady_Case> &info) { return std::string(info.param.Name); });
+
 // Places a recovery copy of project as if left by a process that has ended.
 QString Leave_Copy(const Depth_Project &project, const QString &original)
 {
@@ -744,10 +952,18 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOrig
     // A copy of a process that still runs is not offered.
     QFile::copy(copy, Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(getppid()));
 
+    const QDateTime written(QDate(2026, 3, 4), QTime(5, 6, 7));
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+
     Dialogs.Choice_Answers.push_back(QStringLiteral("恢复"));
     Form->Offer_Recovery();
     ASSERT_EQ(Dialogs.Choices.size(), 1u);
-    EXPECT_EQ(Dialogs.Choices[0].Text, QStringLiteral("上次未保存的工程可以恢复。是否恢复？"));
+    EXPECT_EQ(Dialogs.Choices[0].Text, QStringLiteral("上次未保存的工程可以恢复。是否恢复？\n工程文件：%1\n副本时间：2026-03-04 05:06:07")
+                                           .arg(QDir::toNativeSeparators(original)));
     EXPECT_EQ(Dialogs.Choices[0].Buttons, QStringList({"恢复", "丢弃"}));
     EXPECT_EQ(Project_Bytes(), left_bytes);
     EXPECT_EQ(Form->Project_File_Name(), original);
@@ -757,8 +973,9 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOrig
     // The copy is this process's own now and goes when the project is saved.
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_EQ(Read_Bytes(Child<Recovery_Copy>("Recovery")->Copy_File()), left_bytes);
-    Dialogs.Save_Names.push_back(original);
+    // The recovered project has its file: 保存 writes there without a dialog.
     Action("Save_Act")->trigger();
+    EXPECT_TRUE(Dialogs.Starts.empty());
     EXPECT_EQ(Read_Bytes(original), left_bytes);
     EXPECT_FALSE(QFileInfo::exists(Child<Recovery_Copy>("Recovery")->Copy_File()));
 }
