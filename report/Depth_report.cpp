@@ -182,6 +182,8 @@ struct Depth_Report::Impl {
     QString Project_Texts[Depth_Project::Text_Count];
     // The component of each group, in group order, noted as each group ends.
     std::vector<int32_t> Group_Elements;
+    // The counters of the run going on; none between runs.
+    Feeding_Counters *Counters = nullptr;
 };
 
 Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(project))
@@ -256,10 +258,11 @@ S_Grid_Report &Depth_Report::Depth_Grid_Report()
 
 bool Depth_Report::Run_Report(const std::function<bool(S_Grid_Report &engine)> &run)
 {
-    Reset_Counters();
+    Feeding_Counters counters;
+    D->Counters = &counters;
     D->Prepare_Run();
     const bool done = run(D->Engine);
-    Reset_Counters(); // the window's grid reads the element counter outside a run
+    D->Counters = nullptr;
     return done;
 }
 
@@ -302,65 +305,68 @@ QSizeF Depth_Report::Paper_Size() const
     return D->Engine.Paper_Size();
 }
 
-void Depth_Report::Reset_Counters()
-{
-    Report_Point_Index = 0;
-    Report_Element_Index = 0;
-}
-
 // A component without readings gives no record; both phases pass over it alike, so that the
 // components after it still reach the report and each group ends on its own component.
-void Depth_Report::Skip_Elements_Without_Readings()
+void Depth_Report::Skip_Elements_Without_Readings(Feeding_Counters &counters) const
 {
     for (;;) {
-        const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
+        const Depth_Element *element = D->Project.Get_Element(counters.Report_Element_Index);
         if (!element || element->Reading_Count() > 0)
             return;
-        ++Report_Element_Index;
+        ++counters.Report_Element_Index;
     }
 }
 
 void Depth_Report::Depth_Grid_ReportFetchRecord(S_Grid_Report &, bool &end_of_data)
 {
-    Skip_Elements_Without_Readings();
-    const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
-    if (!element || Report_Point_Index >= element->Reading_Count()) {
-        Reset_Counters();
-        end_of_data = true;
+    end_of_data = true;
+    if (!D->Counters)
+        return;
+    Feeding_Counters &counters = *D->Counters;
+    Skip_Elements_Without_Readings(counters);
+    const Depth_Element *element = D->Project.Get_Element(counters.Report_Element_Index);
+    if (!element || counters.Report_Point_Index >= element->Reading_Count()) {
+        counters = Feeding_Counters(); // processing walks the same records from the start
         return;
     }
-    const int32_t i = Report_Point_Index;
-    Report_Point_Index = i + 1;
+    const int32_t i = counters.Report_Point_Index;
+    counters.Report_Point_Index = i + 1;
     D->Set_Reading_Fields(*element, i);
-    if (Report_Point_Index == element->Reading_Count()) {
-        Report_Point_Index = 0;
-        ++Report_Element_Index;
+    if (counters.Report_Point_Index == element->Reading_Count()) {
+        counters.Report_Point_Index = 0;
+        ++counters.Report_Element_Index;
     }
     end_of_data = false;
 }
 
 void Depth_Report::Depth_Grid_ReportProcessRecord(S_Grid_Report &sender)
 {
-    Skip_Elements_Without_Readings();
-    ++Report_Point_Index;
-    const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
-    if (!element || Report_Point_Index != element->Reading_Count() + 1)
+    if (!D->Counters)
         return;
-    Trace_Message("gid = %d, id = %d\n", Report_Element_Index, Report_Point_Index);
+    Feeding_Counters &counters = *D->Counters;
+    Skip_Elements_Without_Readings(counters);
+    ++counters.Report_Point_Index;
+    const Depth_Element *element = D->Project.Get_Element(counters.Report_Element_Index);
+    if (!element || counters.Report_Point_Index != element->Reading_Count() + 1)
+        return;
+    Trace_Message("gid = %d, id = %d\n", counters.Report_Element_Index, counters.Report_Point_Index);
     sender.Group_Break(1);
-    ++Report_Element_Index;
-    Report_Point_Index -= element->Reading_Count();
-    Skip_Elements_Without_Readings();
+    ++counters.Report_Element_Index;
+    counters.Report_Point_Index -= element->Reading_Count();
+    Skip_Elements_Without_Readings(counters);
 }
 
 void Depth_Report::Depth_Grid_ReportGroupBegin(S_Grid_Report &, int) {}
 
 void Depth_Report::Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int)
 {
-    const Depth_Element *element = D->Project.Get_Element(Report_Element_Index);
+    if (!D->Counters)
+        return;
+    const int32_t position = D->Counters->Report_Element_Index;
+    const Depth_Element *element = D->Project.Get_Element(position);
     if (!element)
         return;
-    Trace_Message("g_title = %d\n", Report_Element_Index);
-    D->Group_Elements.push_back(Report_Element_Index);
+    Trace_Message("g_title = %d\n", position);
+    D->Group_Elements.push_back(position);
     Impl::Set_Component_Parameters(sender, *element);
 }

@@ -14,24 +14,24 @@ class QSizeF;
 class S_Grid_Report;
 struct Report_Progress;
 
-// The main window's report: the engine with its template, the field handles and the
-// feeding counters. One per window, bound to the window's project.
+// The test report of one project: the engine with its template and the field handles, and the
+// handlers that feed it the project's readings and components. The window and the command line's
+// PDF export each keep one; nothing of a run is left in it for others to read.
 class Depth_Report {
 public:
     explicit Depth_Report(Depth_Project &project);
     ~Depth_Report();
 
-    // At window construction: loads the template (Application_Dir + "/Report/Depth_Report.grf")
-    // and looks up the field handles. False when it is missing or malformed.
+    // Loads the template at path (Find_Report_Template says which file that is) and looks up the
+    // field handles. False when it is missing or faulty; Template_Error says why.
     bool Load_Template(const std::string &path);
     bool Template_Loaded() const;
     const std::string &Template_Path() const;
 
-    // Print_ActExecute / Print_Preview_ActExecute after the printer was chosen: resets the
-    // counters, runs the engine's events over the project and paints every page on printer;
-    // the counters are back at 0 afterwards. False (nothing printed) when no template is loaded.
-    // progress (may be null) follows the pages and can cancel. May run on a worker thread while
-    // the project is left unchanged.
+    // Runs the engine's events over the project and paints every page (of the range chosen in the
+    // print dialog) on printer. False (nothing printed) when no template is loaded, the print
+    // failed or was cancelled. progress (may be null) follows the pages and can cancel. May run on
+    // a worker thread while the project is left unchanged.
     bool Print(QPrinter &printer, Report_Progress *progress = nullptr);
 
     // The same report written to a PDF file. False with a reason in error on failure; a cancelled
@@ -40,15 +40,15 @@ public:
 
     // The preview's pages: Prepare_Preview runs the report once (false without a template), then
     // any page can be drawn, 0 .. Preview_Page_Count() - 1, at dots_per_mm, while the project is
-    // left unchanged. The counters are back at 0 afterwards, as after printing.
+    // left unchanged.
     bool Prepare_Preview();
     int Preview_Page_Count() const;
     bool Render_Preview_Page(QPainter &painter, int index, double dots_per_mm);
     // The report's paper in millimetres.
     QSizeF Paper_Size() const;
 
-    // The text to show when Print or Export_Pdf refuse for want of a template:
-    // "报表模板加载失败：" followed by the template's path.
+    // What to tell the user when the report cannot run for want of a template (Export_Pdf gives it
+    // as its error): "报表模板加载失败：" followed by the template's path.
     QString Template_Failure_Message() const;
     // Why the template could not be loaded (file error or the faulty line), for diagnostics.
     QString Template_Error() const;
@@ -56,19 +56,21 @@ public:
     // The engine with the records and group values of the last run.
     S_Grid_Report &Depth_Grid_Report();
 
-    // Feeding counters; Show_Element sets both to 0, the grid's cell drawing reads the element one.
-    int32_t Report_Point_Index = 0;
-    int32_t Report_Element_Index = 0;
-
 private:
-    // The engine's events.
+    // Where one run of the engine's events stands: the reading within the component and the
+    // component's position in the project. Every run has its own, from 0, gone when it ends.
+    struct Feeding_Counters {
+        int32_t Report_Point_Index = 0;
+        int32_t Report_Element_Index = 0;
+    };
+
+    // The engine's events; outside a run they find no counters and do nothing.
     void Depth_Grid_ReportFetchRecord(S_Grid_Report &sender, bool &end_of_data);
     void Depth_Grid_ReportProcessRecord(S_Grid_Report &sender);
     void Depth_Grid_ReportGroupBegin(S_Grid_Report &sender, int group);
     void Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int group);
-    void Skip_Elements_Without_Readings();
-    void Reset_Counters();
-    // One run of the engine's events over the project, with the counters at 0 before and after.
+    void Skip_Elements_Without_Readings(Feeding_Counters &counters) const;
+    // One run of the engine's events over the project with counters of its own.
     bool Run_Report(const std::function<bool(S_Grid_Report &engine)> &run);
 
     struct Impl;

@@ -127,14 +127,12 @@ private:
     int32_t Current_Point = -1; // the current reading (data grid row - 1); -1 for none
     bool Refreshing = false;
     bool Editing_Point = false;
-    // A print or export runs on a worker thread (the window waits for it with the progress shown).
-    bool Report_Running = false;
     // The project's readings and passing readings, kept up to date by each change.
     Project_Totals Totals;
     Plot2d Plot;
     S_Coordinate_System Coordinate_System;
     S_Axe2d Axes;
-    // The report with its template and feeding counters (Report_Point_Index, Report_Element_Index).
+    // The project's test report with its template.
     Depth_Report Report;
     Usb_Device Device;
     // Runs the downloads from Device; declared after it, so that it (and its thread) ends first.
@@ -252,7 +250,6 @@ private:
     // False when the file exists and the user does not want it replaced.
     bool May_Write(const QString &path);
     bool Report_Ready();
-    void End_Report_Run();
     // Runs a print or an export on a worker thread with its progress shown; true when work succeeded.
     bool Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work);
     void Stop_Download();

@@ -189,9 +189,8 @@ void TMain_Form::Negative_Limit_EditChange()
 
 void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int, const QRect &rect, const QString &text)
 {
-    // Outside report feeding the index is 0: texts show once the project has a component.
-    // While a worker feeds the report the counter is its; it goes back to 0 when the run ends.
-    if (!Project.Get_Element(Report_Running ? 0 : Report.Report_Element_Index))
+    // Texts show once the project has a component.
+    if (Project.Element_Count() == 0)
         return;
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }

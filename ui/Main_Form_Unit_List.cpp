@@ -106,8 +106,6 @@ void TMain_Form::Show_Element(const Depth_Element *element)
     Avg_Depth_Edit->setText(QString::number(shown.Avg_Depth));
     Pass_Points_Num_Edit->setText(QString::number(passes));
     Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(passes, shown.Reading_Count())));
-    Report.Report_Point_Index = 0;
-    Report.Report_Element_Index = 0;
     Show_Readings(shown);
 }
 

@@ -4,10 +4,8 @@
 #include "Main_Form_Dialogs.h"
 #include "Report_Preview_Form.h"
 #include "S_grid_report.h"
-#include "S_string_grid.h"
 
 #include <QDir>
-#include <QHeaderView>
 #include <QPrinter>
 #include <QStatusBar>
 
@@ -19,23 +17,11 @@ bool TMain_Form::Report_Ready()
     return false;
 }
 
-void TMain_Form::End_Report_Run()
-{
-    // The grid's cell drawing reads the feeding counter, which the run moved and set back.
-    Data_View_Grid->viewport()->update();
-    Data_View_Grid->horizontalHeader()->viewport()->update();
-}
-
 bool TMain_Form::Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work)
 {
     // What an earlier run left there (a cancel, say) does not describe this one.
     sStatusBar1->clearMessage();
-    // The worker moves the feeding counters, which the grid's cell drawing would read meanwhile.
-    Report_Running = true;
-    const bool done = Dialogs->Run_With_Progress(this, caption, progress, work);
-    Report_Running = false;
-    End_Report_Run();
-    return done;
+    return Dialogs->Run_With_Progress(this, caption, progress, work);
 }
 
 void TMain_Form::Print_ActExecute()
@@ -61,9 +47,7 @@ void TMain_Form::Print_Preview_ActExecute()
 {
     if (!Report_Ready())
         return;
-    const bool prepared = Report.Prepare_Preview();
-    End_Report_Run();
-    if (!prepared) {
+    if (!Report.Prepare_Preview()) {
         Show_Message(QStringLiteral("报表打印失败！"));
         return;
     }

@@ -1,5 +1,5 @@
 // The feeding of the report engine from the project: what the handlers set, record by record,
-// and how the counters walk the project in both phases.
+// and how a run walks the project in both phases.
 #include "Depth_report.h"
 #include "Element_summary.h"
 #include "S_trace.h"
@@ -16,12 +16,6 @@
 
 namespace {
 
-struct Fetch_Call {
-    bool End;
-    int32_t Point_Index;
-    int32_t Element_Index;
-};
-
 // Wraps the handlers the report installed and writes down what they leave behind.
 class Feeding_Test : public testing::Test {
 protected:
@@ -31,7 +25,7 @@ protected:
         S_Grid_Report &engine = Report.Depth_Grid_Report();
         engine.On_Fetch_Record = [this, inner = engine.On_Fetch_Record](S_Grid_Report &sender, bool &end) {
             inner(sender, end);
-            Fetches.push_back({end, Report.Report_Point_Index, Report.Report_Element_Index});
+            Fetches.push_back(end);
             if (end)
                 return;
             std::vector<QString> values;
@@ -39,9 +33,10 @@ protected:
                 values.push_back(Report_Value_Text(sender.Value(f)));
             Fetched_Values.push_back(values);
         };
+        // The component whose parameters each group's end set.
         engine.On_Group_End = [this, inner = engine.On_Group_End](S_Grid_Report &sender, int group) {
-            Group_End_Elements.push_back(Report.Report_Element_Index);
             inner(sender, group);
+            Group_End_Names.push_back(sender.Parameter_By_Name(QStringLiteral("Comp_Name"))->Text());
         };
     }
 
@@ -53,7 +48,7 @@ protected:
         printer.setOutputFileName(Folder.File(QStringLiteral("printed.pdf")));
         Fetches.clear();
         Fetched_Values.clear();
-        Group_End_Elements.clear();
+        Group_End_Names.clear();
         Set_Trace_Enabled(true);
         testing::internal::CaptureStderr();
         const bool printed = Report.Print(printer);
@@ -133,9 +128,9 @@ protected:
     Depth_Project Project;
     Depth_Report Report{Project};
     Scratch_Folder Folder;
-    std::vector<Fetch_Call> Fetches;
+    std::vector<bool> Fetches; // end of data, call by call
     std::vector<std::vector<QString>> Fetched_Values;
-    std::vector<int32_t> Group_End_Elements;
+    std::vector<QString> Group_End_Names;
 };
 
 using Texts = std::vector<QString>;
@@ -160,19 +155,14 @@ TEST_F(Feeding_Test, ComponentsOfThreeAndTwoReadingsGiveFiveRecordsInTwoGroups)
     for (const QString &name : Report.Depth_Grid_Report().Template().Fields)
         EXPECT_EQ(Fetched_Column(name.toLatin1().constData()), Column(name.toLatin1().constData())) << name.toStdString();
 
-    ASSERT_EQ(Fetches.size(), 6u);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(Fetches[i].End) << i;
-    EXPECT_TRUE(Fetches[5].End);
-    EXPECT_EQ(Fetches[5].Point_Index, 0);
-    EXPECT_EQ(Fetches[5].Element_Index, 0);
+    EXPECT_EQ(Fetches, (std::vector<bool>{false, false, false, false, false, true}));
 
     ASSERT_EQ(Data().Groups.size(), 2u);
     EXPECT_EQ(Data().Groups[0].First_Record, 0);
     EXPECT_EQ(Data().Groups[0].Record_Count, 3);
     EXPECT_EQ(Data().Groups[1].First_Record, 3);
     EXPECT_EQ(Data().Groups[1].Record_Count, 2);
-    EXPECT_EQ(Group_End_Elements, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Group_End_Names, (Texts{"A", "B"}));
     EXPECT_EQ(Parameter(0, "Comp_Name"), QStringLiteral("A"));
     EXPECT_EQ(Parameter(1, "Comp_Name"), QStringLiteral("B"));
 
@@ -192,17 +182,16 @@ TEST_F(Feeding_Test, SingleReadingGivesOneRecordWithTheProjectTexts)
     EXPECT_EQ(Field(0, "Agent"), QStringLiteral("工程T3"));
     EXPECT_EQ(Fetches.size(), 2u);
     ASSERT_EQ(Data().Groups.size(), 1u);
-    EXPECT_EQ(Group_End_Elements, (std::vector<int32_t>{0}));
+    EXPECT_EQ(Group_End_Names, (Texts{"A"}));
 }
 
 TEST_F(Feeding_Test, EmptyProjectEndsAtTheFirstCall)
 {
     Print();
-    ASSERT_EQ(Fetches.size(), 1u);
-    EXPECT_TRUE(Fetches[0].End);
+    EXPECT_EQ(Fetches, std::vector<bool>{true});
     EXPECT_EQ(Data().Record_Count, 0);
     EXPECT_TRUE(Data().Groups.empty());
-    EXPECT_TRUE(Group_End_Elements.empty());
+    EXPECT_TRUE(Group_End_Names.empty());
 }
 
 TEST_F(Feeding_Test, DeviationIsReadingMinusDesignThickness)
@@ -307,7 +296,9 @@ TEST_F(Feeding_Test, EachLimitCarriesItsOwnSign)
     }
 }
 
-TEST_F(Feeding_Test, PrintingTwiceGivesTheSameRecords)
+// Each run walks the project with counters of its own, so one run starts where the one before
+// it started, whatever that one was.
+TEST_F(Feeding_Test, PrintingTwiceOrPreviewingThenPrintingGivesTheSameRecords)
 {
     Fill_Project_Texts(Project);
     Add_Component(Project, "A", 100, {100, 104, 120});
@@ -315,15 +306,28 @@ TEST_F(Feeding_Test, PrintingTwiceGivesTheSameRecords)
     Print();
     const std::vector<std::vector<QString>> first = Fetched_Values;
     const QString first_parameter = Parameter(1, "Comp_Pass_Percent");
-    Report.Report_Point_Index = 2; // as the component panel may leave them
-    Report.Report_Element_Index = 1;
+    Print();
+    EXPECT_EQ(Fetched_Values, first);
+
+    Fetched_Values.clear();
+    ASSERT_TRUE(Report.Prepare_Preview());
+    EXPECT_EQ(Fetched_Values, first);
     Print();
     EXPECT_EQ(Fetched_Values, first);
     EXPECT_EQ(Column("Depth"), (Texts{"100", "104", "120", "50", "51"}));
     EXPECT_EQ(Parameter(1, "Comp_Pass_Percent"), first_parameter);
-    // The window's grid reads the element counter between runs.
-    EXPECT_EQ(Report.Report_Point_Index, 0);
-    EXPECT_EQ(Report.Report_Element_Index, 0);
+    EXPECT_EQ(Group_End_Names, (Texts{"A", "B"}));
+}
+
+// The engine run on its own, not by printing, previewing or exporting, has no run of the report
+// to feed it: it gets no record.
+TEST_F(Feeding_Test, TheEngineRunOutsideAReportRunGetsNoRecords)
+{
+    Add_Component(Project, "A", 100, {100, 104});
+    ASSERT_TRUE(Report.Depth_Grid_Report().Run());
+    EXPECT_EQ(Fetches, std::vector<bool>{true});
+    EXPECT_EQ(Data().Record_Count, 0);
+    EXPECT_TRUE(Group_End_Names.empty());
 }
 
 // A component without readings gives no record and no group; the ones after it still come.

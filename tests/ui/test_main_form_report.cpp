@@ -44,8 +44,7 @@ protected:
 
     void SetUp() override {}
 
-    // Whether the grid draws the text of the current component's first reading. Its drawing
-    // leaves the texts out while a run's feeding counter is not back where a run must leave it.
+    // Whether the grid draws the text of the current component's first reading.
     bool Grid_Shows_First_Reading() const
     {
         S_String_Grid *grid = Grid();
@@ -109,7 +108,7 @@ TEST_F(Main_Form_Report_Test, PreviewShowsTheReportAndPrintsFromIt)
     EXPECT_EQ(Dialogs.Printer_Dialogs, 1);
     EXPECT_EQ(File_Start(Dialogs.Print_File), "%PDF-");
     EXPECT_EQ(Dialogs.Progress_Captions, std::vector<QString>{QStringLiteral("打印")});
-    // A run leaves the feeding counters where the grid's drawing expects them.
+    // The grid still draws the readings after a run.
     EXPECT_TRUE(Grid_Shows_First_Reading());
 
     Dialogs.While_Modal = [](QDialog &dialog) { Child_Named<QAction>(dialog, "Close_Act")->trigger(); };
