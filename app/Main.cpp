@@ -3,7 +3,6 @@
 #include "Depth_config.h"
 #include "Main_Form_Look.h"
 #include "Main_Form_Unit.h"
-#include "Program_settings.h"
 #include "Program_version.h"
 #include "Project_Info_Frm_Unit.h"
 #include "S_text_codec.h"
@@ -34,12 +33,10 @@ void Name_The_Program()
 }
 
 // The main window looks for the report template under the working directory first; settings
-// belong in the per-user configuration folder. Neither folder is created here.
+// belong in the per-user configuration folder (Settings_Folder). Neither folder is created here.
 void Record_Folders()
 {
-    Depth_Config &config = Depth_Config::Get_Instance();
-    config.Set_Application_Dir(std::filesystem::current_path().string());
-    config.Set_Setting_Dir(QFile::encodeName(Settings_Folder()).toStdString());
+    Depth_Config::Get_Instance().Set_Application_Dir(std::filesystem::current_path().string());
 }
 
 void Show_Start_Up_Failure(const QString &message)

@@ -6,12 +6,6 @@ Depth_Config &Depth_Config::Get_Instance()
     return instance;
 }
 
-void Depth_Config::Set_Setting_Dir(const std::string &dir)
-{
-    Setting_Dir = dir;
-    Config_File = Config_File_In(dir);
-}
-
 std::string Depth_Config::Config_File_In(const std::string &setting_dir)
 {
     return setting_dir.empty() ? std::string() : setting_dir + "/Config.ini";

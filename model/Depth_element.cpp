@@ -98,16 +98,18 @@ int32_t Depth_Element::Reading_Count() const
     return Points_Num < 0 ? 0 : (Points_Num > Max_Points ? Max_Points : Points_Num);
 }
 
+Allowed_Band Depth_Element::Allowed_Thickness() const
+{
+    return {int64_t{Design_Depth} + Negative_Limit, int64_t{Design_Depth} + Positive_Limit};
+}
+
 void Depth_Element::Compute_Statistics()
 {
     const int32_t count = Reading_Count();
     if (count == 0)
         return;
-    // A reading passes when its deviation lies within the limits, that is when the reading lies
-    // within [design + negative limit, design + positive limit]. The bounds are formed in 64 bits
-    // so that no limit overflows, then narrowed to the range a reading can take.
-    const int64_t low = static_cast<int64_t>(Design_Depth) + Negative_Limit;
-    const int64_t high = static_cast<int64_t>(Design_Depth) + Positive_Limit;
+    // The band narrowed to the range a reading can take.
+    const auto [low, high] = Allowed_Thickness();
     const bool none_pass = low > high || low > INT32_MAX || high < INT32_MIN;
     const int32_t lowest = none_pass ? 1 : static_cast<int32_t>(std::max<int64_t>(low, INT32_MIN));
     const int32_t highest = none_pass ? 0 : static_cast<int32_t>(std::min<int64_t>(high, INT32_MAX));

@@ -24,6 +24,13 @@ struct Record_Progress {
     int32_t Count = 0;
 };
 
+// The thickness a reading may have to pass: from Lower to Upper, both included (empty when
+// Lower > Upper). In 64 bits, so that no design thickness or limit overflows.
+struct Allowed_Band {
+    int64_t Lower = 0;
+    int64_t Upper = 0;
+};
+
 // One tested component (构件) with its readings and the statistics derived from them.
 class Depth_Element {
 public:
@@ -52,6 +59,12 @@ public:
     // The readings the component really holds: Points_Num is a public field that a damaged or
     // foreign record can set outside 0..Max_Points; every reader goes through this.
     int32_t Reading_Count() const;
+
+    // A reading's deviation from the design thickness: reading minus Design_Depth, negative below it.
+    int64_t Deviation(int32_t reading) const { return int64_t{reading} - Design_Depth; }
+    // Design_Depth + Negative_Limit to Design_Depth + Positive_Limit: a reading passes when its
+    // deviation lies within the limits, that is when it lies within this band.
+    Allowed_Band Allowed_Thickness() const;
 
     S_String Name;
     S_String Check_Date;

@@ -149,8 +149,9 @@ Chart_Window Compute_Chart_Window(const Depth_Element &component)
 {
     // 64 bits: values read from a damaged project file must not overflow the sums.
     Chart_Window window;
-    window.Upper = static_cast<int64_t>(component.Design_Depth) + component.Positive_Limit;
-    window.Lower = static_cast<int64_t>(component.Design_Depth) + component.Negative_Limit;
+    const Allowed_Band band = component.Allowed_Thickness();
+    window.Upper = band.Upper;
+    window.Lower = band.Lower;
     const int64_t top = std::max<int64_t>(component.Max_Depth, window.Upper);
     const int64_t bottom = std::min<int64_t>(component.Min_Depth, window.Lower);
     window.X_End = Round_Up_Past(component.Reading_Count(), 10);

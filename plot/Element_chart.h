@@ -24,8 +24,8 @@ struct Plot_Margins {
 // The world window of a component's chart, in whole millimetres and reading numbers: the allowed
 // band and all readings, widened outwards to multiples of 5 mm and of 10 readings.
 struct Chart_Window {
-    int64_t Lower = 0;    // Design_Depth + Negative_Limit
-    int64_t Upper = 0;    // Design_Depth + Positive_Limit
+    int64_t Lower = 0; // the ends of the allowed band, Depth_Element::Allowed_Thickness
+    int64_t Upper = 0;
     int64_t X_End = 0;
     int64_t Y_Bottom = 0;
     int64_t Y_Top = 0;

@@ -186,7 +186,7 @@ bool Write_Component(Row_Writer &rows, const Depth_Element &element, unsigned nu
         *at++ = ',';
         at = Put_Number(at, depth);
         *at++ = ',';
-        at = Put_Number(at, depth - element.Design_Depth);
+        at = Put_Number(at, element.Deviation(element.Depths[i]));
         *at++ = ',';
         rows.End_Row(Put(at, verdicts[element.Pass_Flags[i] != 0]));
     }

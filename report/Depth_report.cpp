@@ -100,7 +100,7 @@ struct Depth_Report::Impl {
     {
         Set_Integer(Report_Fields.Point_Id, i + 1);
         Set_Integer(Report_Fields.Depth, element.Depths[i]);
-        Set_Integer(Report_Fields.Depth_Diff, static_cast<int64_t>(element.Depths[i]) - element.Design_Depth);
+        Set_Integer(Report_Fields.Depth_Diff, element.Deviation(element.Depths[i]));
         Set_Text(Report_Fields.Depth_Pass, element.Pass_Flags[i] == 1 ? Pass_Text : Fail_Text);
         if (i == 0)
             Set_Project_Fields();

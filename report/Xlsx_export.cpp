@@ -302,7 +302,7 @@ private:
         for (const auto &element : Project.Elements) {
             widths.Fit(1, Texts_Of(*element).Name);
             for (int i = 0; i < element->Reading_Count(); ++i) {
-                const int64_t depth = element->Depths[i], deviation = depth - element->Design_Depth;
+                const int64_t depth = element->Depths[i], deviation = element->Deviation(element->Depths[i]);
                 depths[0] = std::min(depths[0], depth), depths[1] = std::max(depths[1], depth);
                 deviations[0] = std::min(deviations[0], deviation), deviations[1] = std::max(deviations[1], deviation);
             }
@@ -351,7 +351,7 @@ private:
         sheet.Text(row, 1, name);
         sheet.Number(row, 2, index + 1);
         sheet.Number(row, 3, static_cast<double>(depth));
-        sheet.Number(row, 4, static_cast<double>(depth - element.Design_Depth));
+        sheet.Number(row, 4, static_cast<double>(element.Deviation(element.Depths[index])));
         sheet.Text(row, Verdict_Column, Verdict_Text(element.Pass_Flags[index] != 0));
     }
 

@@ -143,7 +143,7 @@ void TMain_Form::Show_Readings(const Depth_Element &element)
         Data_View_Grid->Set_Cells(0, row, QString::number(row));
         if (!Editing_Point)
             Data_View_Grid->Set_Cells(1, row, QString::number(element.Depths[i]));
-        Data_View_Grid->Set_Cells(2, row, QString::number(int64_t{element.Depths[i]} - element.Design_Depth));
+        Data_View_Grid->Set_Cells(2, row, QString::number(element.Deviation(element.Depths[i])));
         Data_View_Grid->Set_Cells(3, row, QString::fromUtf8(Verdict_Text(element.Pass_Flags[i])));
     }
 }

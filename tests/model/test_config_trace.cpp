@@ -45,14 +45,11 @@ TEST(Model_Depth_Config, Config_File_Is_Config_Ini_In_The_Setting_Folder_Which_I
 {
     const std::string folder = model_test::Fresh_Folder();
     const std::string setting = folder + "/config/tk360r";
-    Depth_Config &config = Depth_Config::Get_Instance();
-    config.Set_Setting_Dir(setting);
-    EXPECT_EQ(config.Get_Setting_Dir(), setting);
-    EXPECT_EQ(config.Get_Config_File(), setting + "/Config.ini");
+    EXPECT_EQ(Depth_Config::Config_File_In(setting), setting + "/Config.ini");
     EXPECT_TRUE(model_test::Folder_Entries(folder).empty()); // made by the first setting written
 
-    config.Set_Setting_Dir(""); // no configuration folder known: no settings file either
-    EXPECT_EQ(config.Get_Config_File(), "");
+    // No configuration folder known: no settings file either.
+    EXPECT_EQ(Depth_Config::Config_File_In(""), "");
 }
 
 // What Trace_Message writes to standard error during one call.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -128,6 +129,41 @@ TEST(Model_Statistics, Count_Beyond_Capacity_Uses_Only_The_Hundred_Readings)
     element.Compute_Statistics();
     EXPECT_EQ(element.Pass_Points_Num, Max_Points);
     EXPECT_EQ(element.Avg_Depth, 100);
+}
+
+// The deviation and the allowed band are the rules every view prints and draws by; both are
+// exact for any stored value, and a reading passes exactly when they say so.
+TEST(Model_Statistics, Deviation_And_Allowed_Band_Agree_With_The_Verdict)
+{
+    constexpr int32_t Most = INT32_MAX, Least = INT32_MIN;
+    const struct {
+        int32_t Design, Positive, Negative, Reading;
+        int64_t Deviation, Lower, Upper;
+        bool Passes;
+    } cases[] = {
+        {100, 8, -5, 108, 8, 95, 108, true},
+        {100, 8, -5, 94, -6, 95, 108, false},
+        {100, 8, -5, 95, -5, 95, 108, true},
+        {100, -1, 2, 100, 0, 102, 99, false}, // limits the wrong way round: nothing passes
+        {Least, 8, -5, Most, int64_t{Most} - Least, int64_t{Least} - 5, int64_t{Least} + 8, false},
+        {Most, Most, Least, 0, -int64_t{Most}, -1, int64_t{Most} * 2, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Design << " " << c.Positive << " " << c.Negative << " " << c.Reading);
+        Depth_Element element;
+        element.Design_Depth = c.Design;
+        element.Positive_Limit = c.Positive;
+        element.Negative_Limit = c.Negative;
+        element.Depths[0] = c.Reading;
+        element.Points_Num = 1;
+        element.Compute_Statistics();
+        EXPECT_EQ(element.Deviation(c.Reading), c.Deviation);
+        const Allowed_Band band = element.Allowed_Thickness();
+        EXPECT_EQ(band.Lower, c.Lower);
+        EXPECT_EQ(band.Upper, c.Upper);
+        EXPECT_EQ(element.Pass_Flags[0] == 1, c.Passes);
+        EXPECT_EQ(c.Reading >= band.Lower && c.Reading <= band.Upper, c.Passes);
+    }
 }
 
 } // namespace
