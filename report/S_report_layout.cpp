@@ -39,8 +39,7 @@ public:
         if (!Begin_Page(at))
             return;
         if (at.Repeat)
-            Place_Repeated(at.Step == Summary_Rows ? Kind::Summary_Header : Kind::Column_Header,
-                           at.Step == Summary_Rows ? -1 : at.Group);
+            Place_Repeated(at);
         while (at.Step != End)
             if (!Advance(at))
                 return;
@@ -68,6 +67,27 @@ private:
     // Starts a new page at `at` unless height fits on this one or this one is still empty.
     bool Make_Room(double height, const Position &at) { return Fits(height) || !Used || Begin_Page(at); }
 
+    // Starts the next page going on with `at`: it begins with the header of what it continues.
+    // False when laying out one page.
+    bool Continue_On_Next_Page(Position at)
+    {
+        at.Repeat = true;
+        if (!Begin_Page(at))
+            return false;
+        Place_Repeated(at);
+        return true;
+    }
+
+    // The summary's rows repeat their header, a group's rows their column header.
+    void Place_Repeated(const Position &at)
+    {
+        switch (at.Step) {
+        case Summary_Rows: Place_Repeated(Kind::Summary_Header, -1); return;
+        case Group_Rows: Place_Repeated(Kind::Column_Header, at.Group); return;
+        default: return;
+        }
+    }
+
     void Place(Kind kind, int group, int record = -1)
     {
         if (!Present(kind))
@@ -77,8 +97,8 @@ private:
         Used = true;
     }
 
-    // A header repeated at the top of a page the rows go on on: the page still counts as empty, so
-    // at least one row follows it.
+    // A band repeated at the top of a page: the page still counts as empty, so at least one row
+    // or band of what it continues follows it.
     void Place_Repeated(Kind kind, int group)
     {
         if (!Present(kind))
@@ -106,7 +126,7 @@ private:
     }
 
     // The rows of at.Step from at.Row to count, by the pageful; false when the page is over.
-    bool Rows(Position &at, Kind kind, Kind header, int count, int group)
+    bool Rows(Position &at, Kind kind, int count, int group)
     {
         const double height = Height(kind);
         if (!Present(kind)) {
@@ -116,11 +136,8 @@ private:
         while (at.Row < count) {
             int fit = height > 0 ? Fitting(height) : INT_MAX;
             if (fit == 0 && Used) {
-                Position next = at;
-                next.Repeat = true;
-                if (!Begin_Page(next))
+                if (!Continue_On_Next_Page(at))
                     return false;
-                Place_Repeated(header, group);
                 fit = Fitting(height);
             }
             const int rows = std::min(std::max(fit, 1), count - at.Row);
@@ -138,69 +155,81 @@ private:
     bool Advance(Position &at)
     {
         switch (at.Step) {
-        case Report_Header:
-            Place(Kind::Report_Header, -1);
-            at = {Summary_Header, false, 0, 0};
-            return true;
-        case Summary_Header: {
-            const bool summary = Present(Kind::Summary_Header) || Present(Kind::Summary) || Present(Kind::Summary_Footer);
-            if (!summary) {
-                at = {Group_Header, false, 0, 0};
-                return true;
-            }
-            const double first = Data.Summary_Rows > 0 ? Height(Kind::Summary) : Height(Kind::Summary_Footer);
-            if (!Make_Room(Height(Kind::Summary_Header) + first, at))
-                return false;
-            Place(Kind::Summary_Header, -1);
-            at = {Summary_Rows, false, 0, 0};
-            return true;
-        }
-        case Summary_Rows:
-            if (!Rows(at, Kind::Summary, Kind::Summary_Header, Data.Summary_Rows, -1))
-                return false;
-            at = {Summary_Footer, false, 0, 0};
-            return true;
-        case Summary_Footer:
-            if (!Make_Room(Height(Kind::Summary_Footer), at))
-                return false;
-            Place(Kind::Summary_Footer, -1);
-            at = {Group_Header, false, 0, 0};
-            return true;
-        case Group_Header: {
-            if (at.Group >= Groups()) {
-                at = {Report_Footer, false, 0, 0};
-                return true;
-            }
-            const bool records = Data.Groups[at.Group].Record_Count > 0;
-            if (!Make_Room(Height(Kind::Group_Header) + Height(Kind::Column_Header) + (records ? Height(Kind::Detail) : 0),
-                           at))
-                return false;
-            Place(Kind::Group_Header, at.Group);
-            Place(Kind::Column_Header, at.Group);
-            at = {Group_Rows, false, at.Group, 0};
-            return true;
-        }
+        case Report_Header: return Report_Header_Step(at);
+        case Summary_Header: return Summary_Header_Step(at);
+        case Summary_Rows: return Rows(at, Kind::Summary, Data.Summary_Rows, -1) && Go_To(at, Summary_Footer);
+        case Summary_Footer: return Summary_Footer_Step(at);
+        case Group_Header: return Group_Header_Step(at);
         case Group_Rows:
-            if (!Rows(at, Kind::Detail, Kind::Column_Header, Data.Groups[at.Group].Record_Count, at.Group))
-                return false;
-            at = {Group_Footer, false, at.Group, 0};
-            return true;
-        case Group_Footer:
-            if (!Make_Room(Height(Kind::Group_Footer), at))
-                return false;
-            Place(Kind::Group_Footer, at.Group);
-            at = {Group_Header, false, at.Group + 1, 0};
-            return true;
-        case Report_Footer:
-            if (!Make_Room(Height(Kind::Report_Footer), at))
-                return false;
-            Place(Kind::Report_Footer, Groups() - 1);
-            at = {End, false, 0, 0};
-            return true;
-        default:
-            at.Step = End;
-            return true;
+            return Rows(at, Kind::Detail, Data.Groups[at.Group].Record_Count, at.Group) &&
+                   Go_To(at, Group_Footer, at.Group);
+        case Group_Footer: return Group_Footer_Step(at);
+        case Report_Footer: return Report_Footer_Step(at);
+        default: return Go_To(at, End);
         }
+    }
+
+    // Moves on to the start of step.
+    static bool Go_To(Position &at, Step step, int32_t group = 0)
+    {
+        at = {step, false, group, 0};
+        return true;
+    }
+
+    bool Report_Header_Step(Position &at)
+    {
+        Place(Kind::Report_Header, -1);
+        return Go_To(at, Summary_Header);
+    }
+
+    // The header is kept with the first row, or with the footer when there are no rows.
+    bool Summary_Header_Step(Position &at)
+    {
+        if (!Present(Kind::Summary_Header) && !Present(Kind::Summary) && !Present(Kind::Summary_Footer))
+            return Go_To(at, Group_Header);
+        const double first = Data.Summary_Rows > 0 ? Height(Kind::Summary) : Height(Kind::Summary_Footer);
+        if (!Make_Room(Height(Kind::Summary_Header) + first, at))
+            return false;
+        Place(Kind::Summary_Header, -1);
+        return Go_To(at, Summary_Rows);
+    }
+
+    bool Summary_Footer_Step(Position &at)
+    {
+        if (!Make_Room(Height(Kind::Summary_Footer), at))
+            return false;
+        Place(Kind::Summary_Footer, -1);
+        return Go_To(at, Group_Header);
+    }
+
+    // The group header is kept with the column header and the group's first record.
+    bool Group_Header_Step(Position &at)
+    {
+        if (at.Group >= Groups())
+            return Go_To(at, Report_Footer);
+        const bool records = Data.Groups[at.Group].Record_Count > 0;
+        const double first = Height(Kind::Column_Header) + (records ? Height(Kind::Detail) : 0);
+        if (!Make_Room(Height(Kind::Group_Header) + first, at))
+            return false;
+        Place(Kind::Group_Header, at.Group);
+        Place(Kind::Column_Header, at.Group);
+        return Go_To(at, Group_Rows, at.Group);
+    }
+
+    bool Group_Footer_Step(Position &at)
+    {
+        if (!Make_Room(Height(Kind::Group_Footer), at))
+            return false;
+        Place(Kind::Group_Footer, at.Group);
+        return Go_To(at, Group_Header, at.Group + 1);
+    }
+
+    bool Report_Footer_Step(Position &at)
+    {
+        if (!Make_Room(Height(Kind::Report_Footer), at))
+            return false;
+        Place(Kind::Report_Footer, Groups() - 1);
+        return Go_To(at, End);
     }
 
     const S_Report_Template &Layout;
