@@ -67,8 +67,8 @@ private:
     // Starts a new page at `at` unless height fits on this one or this one is still empty.
     bool Make_Room(double height, const Position &at) { return Fits(height) || !Used || Begin_Page(at); }
 
-    // Starts the next page going on with `at`: it begins with the header of what it continues.
-    // False when laying out one page.
+    // Starts the next page going on with `at`: it begins with the band that names what it
+    // continues. False when laying out one page.
     bool Continue_On_Next_Page(Position at)
     {
         at.Repeat = true;
@@ -78,12 +78,14 @@ private:
         return true;
     }
 
-    // The summary's rows repeat their header, a group's rows their column header.
+    // The summary's rows repeat their header, a group's rows their column header, and a group's
+    // footer has the group's continuation band above it.
     void Place_Repeated(const Position &at)
     {
         switch (at.Step) {
         case Summary_Rows: Place_Repeated(Kind::Summary_Header, -1); return;
         case Group_Rows: Place_Repeated(Kind::Column_Header, at.Group); return;
+        case Group_Footer: Place_Repeated(Kind::Group_Continued, at.Group); return;
         default: return;
         }
     }
@@ -216,9 +218,12 @@ private:
         return Go_To(at, Group_Rows, at.Group);
     }
 
+    // A footer that does not fit goes on the next page, below the band that names its group.
     bool Group_Footer_Step(Position &at)
     {
-        if (!Make_Room(Height(Kind::Group_Footer), at))
+        if (!Present(Kind::Group_Footer))
+            return Go_To(at, Group_Header, at.Group + 1);
+        if (!Fits(Height(Kind::Group_Footer)) && Used && !Continue_On_Next_Page(at))
             return false;
         Place(Kind::Group_Footer, at.Group);
         return Go_To(at, Group_Header, at.Group + 1);

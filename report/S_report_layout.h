@@ -26,7 +26,9 @@ struct Report_Page {
 // The report header comes first, then the summary (its header, one row per summary row, its
 // footer), then the groups, then the report footer. A group header starts a page when it would not
 // fit together with the column header and the group's first record, and a summary header when it
-// would not fit with the first row; a page that the rows continue on repeats their header. A band
+// would not fit with the first row; a page that the rows continue on repeats their header, and a
+// group footer that does not fit below its group's last record begins the next page below the
+// group's continuation band, which names the group there. A band
 // that does not fit even on an empty page is put there anyway, so the layout always ends.
 // Only where each page starts is kept (a few bytes a page); a page's bands are laid out again when
 // it is asked for, the same way.
@@ -41,7 +43,7 @@ public:
     // Where the flow stands at the start of a page.
     struct Position {
         uint8_t Step = 0;
-        bool Repeat = false; // the page starts by repeating the header of the rows it continues
+        bool Repeat = false; // the page starts with the band of what it continues (see above)
         int32_t Group = 0;
         int32_t Row = 0;
     };

@@ -3,6 +3,7 @@
 #include "S_grid_report.h"
 #include "S_plot_font.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -130,7 +131,7 @@ void S_Report_Painter::Paint_Text(const Report_Item &item, const QRectF &rect, c
         Add_Glyphs(shaped, box);
         return;
     }
-    // Cut at the box, as a text that does not fit always was.
+    // A line higher than its box, or a box narrower than "…": cut at the box.
     Painter.save();
     Painter.setClipRect(box);
     for (const QGlyphRun &run : shaped.Runs)
@@ -157,7 +158,8 @@ QString S_Report_Painter::Compose(const Report_Item &item, const Context &contex
 }
 
 // Lays the text out as the painter's drawText would in a box of this size: one line, or broken at
-// word boundaries, aligned in the box.
+// word boundaries (inside a word too long for a line), aligned in the box. What the box cannot
+// hold is left out and the text ends in "…" where it is cut.
 const S_Report_Painter::Shaped_Text &S_Report_Painter::Shape(const Report_Item &item, const QString &text,
                                                              const QSizeF &box)
 {
@@ -167,30 +169,19 @@ const S_Report_Painter::Shaped_Text &S_Report_Painter::Shape(const Report_Item &
     if (Shapes.size() >= Max_Shapes)
         Shapes.clear();
 
-    QTextLayout layout(text, Font(item.Font_Size > 0 ? item.Font_Size : Layout.Font_Size, item.Bold),
-                       Painter.device());
-    QTextOption option;
-    option.setWrapMode(item.Wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double height = 0;
-    double widest = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (item.Wrap)
-            line.setLineWidth(box.width());
-        else
-            line.setNumColumns(text.size());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
+    const QFont &font = Font(item.Font_Size > 0 ? item.Font_Size : Layout.Font_Size, item.Bold);
+    QTextLayout layout(text, font, Painter.device());
+    Text_Extent extent = Lay_Out(layout, item.Wrap, box.width());
+    if (extent.Width > box.width() + Edge_Grid || extent.Height > box.height() + Edge_Grid) {
+        layout.setText(Fitted(layout, item.Wrap, font, box));
+        extent = Lay_Out(layout, item.Wrap, box.width());
     }
-    layout.endLayout();
 
     const Qt::Alignment horizontal = item.Align & Qt::AlignHorizontal_Mask;
     const Qt::Alignment vertical = item.Align & Qt::AlignVertical_Mask;
     const double x_share = horizontal & Qt::AlignRight ? 1.0 : horizontal & Qt::AlignHCenter ? 0.5 : 0.0;
     const double y_share = vertical & Qt::AlignBottom ? 1.0 : vertical & Qt::AlignVCenter ? 0.5 : 0.0;
-    const double top = (box.height() - height) * y_share;
+    const double top = (box.height() - extent.Height) * y_share;
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         line.setPosition(QPointF((box.width() - line.naturalTextWidth()) * x_share, top + line.y()));
@@ -198,8 +189,47 @@ const S_Report_Painter::Shaped_Text &S_Report_Painter::Shape(const Report_Item &
     Shaped_Text shaped;
     const QList<QGlyphRun> runs = layout.glyphRuns();
     shaped.Runs.assign(runs.begin(), runs.end());
-    shaped.Overflows = widest > box.width() + Edge_Grid || height > box.height() + Edge_Grid;
+    shaped.Overflows = extent.Width > box.width() + Edge_Grid || extent.Height > box.height() + Edge_Grid;
     return Shapes.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
+S_Report_Painter::Text_Extent S_Report_Painter::Lay_Out(QTextLayout &layout, bool wrap, double width)
+{
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    Text_Extent extent;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (wrap)
+            line.setLineWidth(width);
+        else
+            line.setNumColumns(layout.text().size());
+        line.setPosition(QPointF(0, extent.Height));
+        extent.Height += line.height();
+        extent.Width = std::max(extent.Width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return extent;
+}
+
+// The text of a layout too big for box cut to what it holds: one line ending in "…", or of a
+// wrapped text the lines that fit (at least one), the last of them ending in "…".
+QString S_Report_Painter::Fitted(const QTextLayout &layout, bool wrap, const QFont &font, const QSizeF &box) const
+{
+    const QFontMetricsF metrics(font, Painter.device());
+    const QString &text = layout.text();
+    if (!wrap)
+        return metrics.elidedText(text, Qt::ElideRight, box.width());
+    int lines = 1;
+    double height = layout.lineAt(0).height();
+    while (lines < layout.lineCount() && height + layout.lineAt(lines).height() <= box.height() + Edge_Grid)
+        height += layout.lineAt(lines++).height();
+    QString fitted;
+    for (int i = 0; i + 1 < lines; ++i) // broken where they broke before
+        fitted += text.mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()) + QChar::LineSeparator;
+    const int rest = layout.lineAt(lines - 1).textStart();
+    return fitted + metrics.elidedText(text.mid(rest), Qt::ElideRight, box.width());
 }
 
 void S_Report_Painter::Add_Glyphs(const Shaped_Text &shaped, const QRectF &box)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 class S_Grid_Report;
 
 // Draws laid-out pages with a painter whose origin is the paper's top left corner, asking the
@@ -38,7 +39,7 @@ private:
     // The glyphs of one text, placed relative to its box's top left corner.
     struct Shaped_Text {
         std::vector<QGlyphRun> Runs;
-        bool Overflows = false; // drawn clipped to its box, as it does not fit
+        bool Overflows = false; // drawn clipped to its box, as even cut it does not fit
     };
     struct Shape_Key {
         const Report_Item *Item;
@@ -61,12 +62,20 @@ private:
         std::map<qint64, std::vector<QLineF>> Other;                                             // width -> lines
     };
 
+    // The size of a laid-out text.
+    struct Text_Extent {
+        double Width = 0;
+        double Height = 0;
+    };
+
     void Seek(const Placed_Band &band);
     void Paint_Band(const Placed_Band &band, int number, int count);
     void Paint_Item(const Report_Item &item, double top, const Context &context);
     void Paint_Text(const Report_Item &item, const QRectF &rect, const Context &context);
     QString Compose(const Report_Item &item, const Context &context) const;
     const Shaped_Text &Shape(const Report_Item &item, const QString &text, const QSizeF &box);
+    static Text_Extent Lay_Out(QTextLayout &layout, bool wrap, double width);
+    QString Fitted(const QTextLayout &layout, bool wrap, const QFont &font, const QSizeF &box) const;
     void Add_Glyphs(const Shaped_Text &shaped, const QRectF &box);
     void Add_Line(QPointF from, QPointF to, double width_mm);
     void Add_Rect(const QRectF &rect, double width_mm);

@@ -18,8 +18,8 @@ constexpr double Min_Body = 10; // mm between the margins
 
 const char *const Band_Names[Report_Band_Count] = {
     "report_header", "page_header",   "group_header",   "column_header", "detail",        "group_footer",
-    "report_footer", "page_footer",   "summary_header", "summary",       "summary_footer"};
-// The bands that version 1 knows; the summary bands came with version 2.
+    "report_footer", "page_footer",   "summary_header", "summary",       "summary_footer", "group_continued"};
+// The bands that version 1 knows; the summary bands and the group's continuation came with version 2.
 constexpr int Version_1_Bands = 8;
 
 // A chart shows one component, so it belongs in the bands of a group.
@@ -27,7 +27,7 @@ bool Band_Shows_One_Component(int band)
 {
     using Kind = Report_Band_Kind;
     return band == int(Kind::Group_Header) || band == int(Kind::Column_Header) || band == int(Kind::Detail) ||
-           band == int(Kind::Group_Footer);
+           band == int(Kind::Group_Footer) || band == int(Kind::Group_Continued);
 }
 
 struct Entry {
@@ -257,7 +257,7 @@ private:
         const bool chart = key == QLatin1String("chart") && Result.Version >= 2;
         if (chart && !Band_Shows_One_Component(index))
             Fail(entry.Line, QStringLiteral("a chart shows one component: it belongs in [group_header], "
-                                            "[column_header], [detail] or [group_footer]"));
+                                            "[column_header], [detail], [group_footer] or [group_continued]"));
         if (key == QLatin1String("height"))
             band.Height = To_Number(entry.Value, entry.Line, 0, Result.Body_Height());
         else if (key == QLatin1String("text") || key == QLatin1String("line") || key == QLatin1String("box") || chart)

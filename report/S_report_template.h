@@ -28,8 +28,9 @@ enum class Report_Band_Kind {
     Summary_Header, // above the summary rows, and again at the top of a page they continue on
     Summary,        // once per summary row (one per component)
     Summary_Footer, // after the last summary row (the project totals)
+    Group_Continued, // above a group footer that begins a page: names the group it belongs to
 };
-constexpr int Report_Band_Count = 11;
+constexpr int Report_Band_Count = 12;
 
 // The template format this program writes and reads; a file without a version key is version 1.
 constexpr int Report_Template_Version = 2;

@@ -61,7 +61,7 @@ protected:
     }
 
     // One letter per band, one text per page: Report header, group Header, Column header,
-    // Detail, group Footer, End of the report.
+    // Detail, group Footer, End of the report, the group's Name above a footer that begins a page.
     std::vector<std::string> Page_Bands()
     {
         std::vector<std::string> pages;
@@ -69,7 +69,7 @@ protected:
         for (int p = 0; p < layout.Count(); ++p) {
             std::string bands;
             for (const Placed_Band &band : layout.Page(p).Bands)
-                bands += "RPHCDFEpSsT"[static_cast<int>(band.Kind)];
+                bands += "RPHCDFEpSsTN"[static_cast<int>(band.Kind)];
             pages.push_back(bands);
         }
         return pages;
@@ -205,6 +205,7 @@ struct Paging_Case {
     int Records;
     std::vector<int> Breaks;
     std::vector<std::string> Pages;
+    QByteArray Version = ""; // before the template, for bands of a later version
 };
 
 void PrintTo(const Paging_Case &c, std::ostream *out)
@@ -216,7 +217,7 @@ class Paging_Test : public Engine_Test, public testing::WithParamInterface<Pagin
 
 TEST_P(Paging_Test, BandsGoOnPagesByTheirHeights)
 {
-    Load(Engine_Template + GetParam().Bands);
+    Load(GetParam().Version + Engine_Template + GetParam().Bands);
     Feed(GetParam().Records, GetParam().Breaks);
     ASSERT_TRUE(Report.Run());
     EXPECT_EQ(Page_Bands(), GetParam().Pages);
@@ -233,6 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"CDDDDD", "CDDDDD", "CD"}},
         Paging_Case{"GroupHeaderKeptWithItsFirstRow", "[group_header]\nheight=20\n", 5, {2}, {"HDD", "HDDD"}},
         Paging_Case{"GroupFooterMovesOn", "[group_footer]\nheight=20\n", 5, {}, {"DDDDD", "F"}},
+        Paging_Case{"GroupFooterMovesOnBelowItsName", "[group_continued]\nheight=10\n[group_footer]\nheight=20\n", 5,
+                    {}, {"DDDDD", "NF"}, "version = 2\n"},
+        Paging_Case{"GroupNamedOnlyAboveAFooterBeginningAPage",
+                    "[group_continued]\nheight=10\n[column_header]\nheight=10\n[group_footer]\nheight=10\n", 10, {},
+                    {"CDDDDD", "CDDDDD", "NF"}, "version = 2\n"},
+        Paging_Case{"GroupFooterThatFitsIsNotNamed", "[group_continued]\nheight=10\n[group_footer]\nheight=20\n", 4,
+                    {}, {"DDDDF"}, "version = 2\n"},
         Paging_Case{"ReportHeaderAndFooter", "[report_header]\nheight=30\n[report_footer]\nheight=10\n", 6, {},
                     {"RDDD", "DDDE"}},
         Paging_Case{"NoRecords", "[report_header]\nheight=30\n", 0, {}, {"R"}}),

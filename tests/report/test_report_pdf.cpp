@@ -4,6 +4,7 @@
 #include "Report_pdf_command.h"
 #include "Report_test_support.h"
 #include "S_grid_report.h"
+#include "S_text_codec.h"
 
 #include <QFile>
 #include <QImage>
@@ -65,6 +66,30 @@ std::vector<int> Ink_Per_Millimetre(const QString &pdf, const QString &image_ste
 int Ink_Between(const std::vector<int> &ink, int from_mm, int to_mm)
 {
     return std::accumulate(ink.begin() + from_mm, ink.begin() + to_mm, 0);
+}
+
+// A word of a page as pdftotext finds it, with its box in millimetres from the page's top left.
+struct Pdf_Word {
+    QString Text;
+    QRectF Box;
+};
+
+std::vector<Pdf_Word> Words_On_Page(const QString &pdf, int page)
+{
+    const QString number = QString::number(page);
+    const QString boxes = Run_Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), number,
+                                                                 QStringLiteral("-l"), number, pdf, QStringLiteral("-")});
+    constexpr double Mm_Per_Point = 25.4 / 72;
+    std::vector<Pdf_Word> words;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+        const auto found = match.next();
+        const QPointF from(found.captured(1).toDouble(), found.captured(2).toDouble());
+        const QPointF to(found.captured(3).toDouble(), found.captured(4).toDouble());
+        words.push_back({found.captured(5), QRectF(from * Mm_Per_Point, to * Mm_Per_Point)});
+    }
+    return words;
 }
 
 class Report_Pdf_Test : public testing::Test {
@@ -448,6 +473,78 @@ TEST_F(Report_Pdf_Test, AnExportAfterACancelledOneIsWhole)
     QString error;
     ASSERT_TRUE(Report.Export_Pdf(again, &error)) << error.toStdString();
     EXPECT_EQ(Pdf_Words(again).join(QLatin1Char(' ')).toStdString(), whole);
+}
+
+// Texts longer than their cells: each is cut to its cell and ends in "…", so that nothing is
+// printed over its neighbour; a component's summary that begins a page is headed by its name.
+class Long_Text_Test : public Report_Pdf_Test {
+protected:
+    void SetUp() override
+    {
+        Fill_Project_Texts(Project);
+        Project.Project_Name = Gbk(Long_Name);
+        Project.Report_Serial = Gbk(Long_Serial);
+        Depth_Element &first = Add_Component(Project, "", 100, {});
+        first.Name = Gbk(Long_Component);
+        for (int i = 0; i < 45; ++i) // its summary does not fit below its 45th reading
+            first.Depths[first.Points_Num++] = 98 + i % 5;
+        first.Compute_Statistics();
+        Add_Component(Project, "B", 100, {100, 101, 102});
+    }
+
+    static std::string Gbk(const char *utf8) { return QString_To_Gbk(QString::fromUtf8(utf8)); }
+
+    static constexpr const char *Long_Name = "城南污水处理厂二期工程主体结构现浇混凝土楼板及地下室外墙厚度检测项目第三标段补充检测";
+    static constexpr const char *Long_Serial = "TK-2026-0158-000123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789-ABCDEFGHIJ";
+    static constexpr const char *Long_Component = "1号池地下二层顶板东侧后浇带以北区域";
+};
+
+TEST_F(Long_Text_Test, EachTextStaysInItsCellAndEndsInAnEllipsisWhereItIsCut)
+{
+    const QString pdf = Export(Default_Template_Path());
+    const std::vector<Pdf_Word> page = Words_On_Page(pdf, 1);
+    // Cells of the first page in millimetres from its corner (margins 20 and 15, page header 10).
+    const struct {
+        const char *Cell;
+        QRectF Box;
+        const char *Start;
+    } cells[] = {
+        {"project name in the page header", {20, 15, 108, 7}, "工程名称：城南污水处理厂"},
+        {"report number in the page header", {132, 15, 58, 7}, "报告编号：TK-2026-0158-"},
+        {"project name in the project information", {44, 52, 61, 8}, "城南污水处理厂"},
+        {"report number in the project information", {129, 52, 61, 8}, "TK-2026-0158-"},
+        {"component name in the summary", {30, 120, 30, 6}, "1号池地下"},
+    };
+    constexpr double Slack = 0.3; // mm, for the glyph boxes pdftotext reports
+    for (const auto &cell : cells) {
+        SCOPED_TRACE(cell.Cell);
+        QString text;
+        for (const Pdf_Word &word : page) {
+            if (!word.Box.intersects(cell.Box))
+                continue;
+            EXPECT_TRUE(cell.Box.adjusted(-Slack, -Slack, Slack, Slack).contains(word.Box))
+                << word.Text.toStdString() << " leaves its cell";
+            text += word.Text;
+        }
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(cell.Start))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("…"))) << text.toStdString();
+    }
+}
+
+TEST_F(Long_Text_Test, ASummaryBeginningAPageIsHeadedByItsComponentsName)
+{
+    const QString pdf = Export(Default_Template_Path());
+    const std::vector<Pdf_Word> page = Words_On_Page(pdf, 3);
+    ASSERT_GE(page.size(), 4u);
+    // Below the page header: the name, then the summary.
+    const QString heading = QStringLiteral("构件：") + QString::fromUtf8(Long_Component) + QStringLiteral("（续）");
+    EXPECT_EQ(page[2].Text, heading);
+    EXPECT_EQ(page[3].Text, QStringLiteral("最大值(mm)"));
+    EXPECT_LT(page[2].Box.bottom(), page[3].Box.top());
+    // Only there: the readings that go on over page 2 follow their column header alone.
+    const std::vector<Pdf_Word> second = Words_On_Page(pdf, 2);
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(second[2].Text, QStringLiteral("测点序号"));
 }
 
 } // namespace

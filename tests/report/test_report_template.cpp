@@ -215,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Version_Template,
     testing::Values(
         Version_Case{"SummaryInVersionOne", Minimal + "[summary]\nheight = 6\n", "line 7: unknown section [summary]"},
+        Version_Case{"GroupContinuationInVersionOne", Minimal + "[group_continued]\nheight = 6\n",
+                     "line 7: unknown section [group_continued]"},
         Version_Case{"ChartInVersionOne", Minimal + "chart = 0 0 10 10 |\n", "line 7: unknown setting \"chart\""},
         Version_Case{"ChartWithThreeNumbers", "version = 2\n" + Minimal + "chart = 0 0 10\n", "line 8: 4 numbers"},
         Version_Case{"ChartWithContent", "version = 2\n" + Minimal + "chart = 0 0 10 10 | | x\n", "line 8:"},

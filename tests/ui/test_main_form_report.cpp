@@ -210,7 +210,10 @@ std::vector<Printed_Component> Printed_Results(const QStringList &words)
     std::vector<Printed_Component> components;
     for (qsizetype i = Find_Words(words, 0, {QStringLiteral("三、检测结果")}); i >= 0 && i < words.size(); ++i) {
         if (words[i].startsWith(header)) {
-            components.push_back({words[i].mid(header.size()), {}, {}});
+            const QString name = words[i].mid(header.size());
+            // A component's summary that begins a page is headed by its name again.
+            if (components.empty() || name != components.back().Name + QStringLiteral("（续）"))
+                components.push_back({name, {}, {}});
         } else if (components.empty()) {
             continue;
         } else if (words[i] == QStringLiteral("最大值(mm)")) {
