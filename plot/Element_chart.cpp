@@ -94,8 +94,11 @@ void Draw_Marks(Chart_Painter &chart, const Chart_Window &window, const Depth_El
 
     mark_pen.setColor(QColor::fromRgba(Mark_Color));
     chart.Set_Pen(mark_pen);
-    const auto mean = static_cast<float>(component.Avg_Depth);
-    chart.World_Line(0.0f, mean, x_end, mean);
+    // Without readings there is no mean, whatever the record stores.
+    if (component.Reading_Count() > 0) {
+        const auto mean = static_cast<float>(component.Avg_Depth);
+        chart.World_Line(0.0f, mean, x_end, mean);
+    }
     // Only a reading of the component has a cursor; -1 (none) or one left over from a longer
     // component has none.
     if (current_point < 0 || current_point >= component.Reading_Count())
@@ -152,8 +155,14 @@ Chart_Window Compute_Chart_Window(const Depth_Element &component)
     const Allowed_Band band = component.Allowed_Thickness();
     window.Upper = band.Upper;
     window.Lower = band.Lower;
-    const int64_t top = std::max<int64_t>(component.Max_Depth, window.Upper);
-    const int64_t bottom = std::min<int64_t>(component.Min_Depth, window.Lower);
+    // Both limit lines, whichever order the limits are in; the readings where there are any
+    // (without them the stored largest and smallest values describe nothing).
+    int64_t top = std::max(window.Upper, window.Lower);
+    int64_t bottom = std::min(window.Upper, window.Lower);
+    if (component.Reading_Count() > 0) {
+        top = std::max<int64_t>(top, component.Max_Depth);
+        bottom = std::min<int64_t>(bottom, component.Min_Depth);
+    }
     window.X_End = Round_Up_Past(component.Reading_Count(), 10);
     window.Y_Top = Round_Up_Past(top, 5);
     window.Y_Bottom = Round_Down_Past(bottom, 5);

@@ -21,8 +21,8 @@ struct Plot_Margins {
     int Vert = 56;  // Plot_Margin_Vert
 };
 
-// The world window of a component's chart, in whole millimetres and reading numbers: the allowed
-// band and all readings, widened outwards to multiples of 5 mm and of 10 readings.
+// The world window of a component's chart, in whole millimetres and reading numbers: both limit
+// lines and all readings, widened outwards to multiples of 5 mm and of 10 readings.
 struct Chart_Window {
     int64_t Lower = 0; // the ends of the allowed band, Depth_Element::Allowed_Thickness
     int64_t Upper = 0;

@@ -57,8 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // design 100 +8/-5, readings 96 to 110: a top on a multiple of 5 still gains 5
         Window_Case{100, 8, -5, 110, 96, 15, {95, 108, 20, 90, 115}},
-        // the values of a new component without readings
-        Window_Case{0, 8, -5, 10, 5, 0, {-5, 8, 10, -10, 15}},
+        // a new component without readings: its stored largest and smallest values count for nothing
+        Window_Case{0, 8, -5, 10, 5, 0, {-5, 8, 10, -10, 10}},
+        Window_Case{100, 8, -5, 10, 5, 0, {95, 108, 10, 90, 110}},
+        // inverted limits: the lower line lies above the upper one and both stay inside
+        Window_Case{100, 2, 6, 103, 101, 5, {106, 102, 10, 95, 110}},
+        Window_Case{20, 1, 7, 10, 5, 0, {27, 21, 10, 15, 30}},
         // division truncates toward zero: top -3 gives 5, bottom -3 gives -5, bottom -7 gives -10
         Window_Case{0, -3, -3, -4, -3, 1, {-3, -3, 10, -5, 5}},
         Window_Case{0, -3, -3, -4, -7, 1, {-3, -3, 10, -10, 5}},
@@ -243,17 +247,39 @@ TEST_F(Chart, NoComponentShowsAxesOverLastWindow)
     EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 263, Has_Rgb(Green)), 0);
 }
 
-TEST_F(Chart, NewComponentHasBandAndMeanButNoData)
+TEST_F(Chart, NewComponentHasTheBandButNoDataAndNoMean)
 {
-    const Depth_Element component; // world window (0, -10, 10, 25): 40 px per reading
+    const Depth_Element component; // world window (0, -10, 10, 20): 40 px per reading, 12.5 px per mm
     const QImage image = Paint(&component, -1);
+    const auto row = [&](float y) {
+        S_PointF p{0.0f, y};
+        System.Transform_Point(p);
+        return static_cast<int>(p.Y);
+    };
+    EXPECT_EQ(System.Get_World_Rect().Y, -10.0f);
+    EXPECT_EQ(System.Get_World_Rect().Height, 20.0f);
     EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Green)), 0);
-    EXPECT_GT(Count_Near_Row(image, 214, 81, 479, Has_Rgb(Red)), 160); // -5
-    EXPECT_GT(Count_Near_Row(image, 84, 81, 479, Has_Rgb(Red)), 160);  // 8
-    EXPECT_GT(Count_Near_Row(image, 164, 81, 479, Has_Rgb(Steel_Blue)), 160); // mean 0
-    // Current_Point -1 chooses no reading: no cursor, none in the margin through the labels.
-    EXPECT_EQ(Count_In_Rect(image, 0, 0, 79, 305, Has_Rgb(Steel_Blue)), 0);
-    EXPECT_EQ(Count_In_Rect(image, 81, 15, 479, 160, Has_Rgb(Steel_Blue)), 0);
+    EXPECT_GT(Count_Near_Row(image, row(-5), 81, 479, Has_Rgb(Red)), 160);
+    EXPECT_GT(Count_Near_Row(image, row(8), 81, 479, Has_Rgb(Red)), 160);
+    // Without readings there is no mean to mark (the record's 0 is no mean), and Current_Point
+    // -1 chooses no reading: nothing steel blue anywhere, the margin through the labels included.
+    EXPECT_EQ(Count_In_Rect(image, 0, 0, 509, 305, Has_Rgb(Steel_Blue)), 0);
+}
+
+TEST_F(Chart, InvertedLimitsBothShowInsideTheFrame)
+{
+    Depth_Element component = Make_Component({96, 97, 98}); // the mean, 97, lies apart from both
+    component.Positive_Limit = 2;
+    component.Negative_Limit = 6; // the lowest allowed thickness 106 lies above the highest, 102
+    component.Compute_Statistics();
+    const QImage image = Paint(&component, -1);
+    for (const float limit : {102.0f, 106.0f}) {
+        S_PointF p{0.0f, limit};
+        System.Transform_Point(p);
+        EXPECT_GT(p.Y, 14.0f) << limit;
+        EXPECT_LT(p.Y, 264.0f) << limit;
+        EXPECT_GT(Count_Near_Row(image, static_cast<int>(p.Y), 81, 479, Has_Rgb(Red)), 160) << limit;
+    }
 }
 
 TEST_F(Chart, CursorOnlyAtAReadingOfTheComponent)
