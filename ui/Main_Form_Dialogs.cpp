@@ -22,6 +22,11 @@ void Qt_Main_Form_Dialogs::Show_Message(QWidget *owner, const QString &caption, 
     QMessageBox::information(owner, caption, text, QMessageBox::Ok);
 }
 
+void Qt_Main_Form_Dialogs::Show_Failure(QWidget *owner, const QString &caption, const QString &text)
+{
+    QMessageBox::warning(owner, caption, text, QMessageBox::Ok);
+}
+
 bool Qt_Main_Form_Dialogs::Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text)
 {
     return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)

@@ -18,6 +18,8 @@ public:
 
     // An information box with the text and one OK button.
     virtual void Show_Message(QWidget *owner, const QString &caption, const QString &text) = 0;
+    // The same with the warning icon, for a failure.
+    virtual void Show_Failure(QWidget *owner, const QString &caption, const QString &text) = 0;
     // A Yes/No question; true only for Yes.
     virtual bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) = 0;
     // A question answered by one of the buttons: the index of the button chosen, -1 when the
@@ -45,6 +47,7 @@ public:
 class Qt_Main_Form_Dialogs : public Main_Form_Dialogs {
 public:
     void Show_Message(QWidget *owner, const QString &caption, const QString &text) override;
+    void Show_Failure(QWidget *owner, const QString &caption, const QString &text) override;
     bool Ask_Yes_No(QWidget *owner, const QString &caption, const QString &text) override;
     int Ask_Choice(QWidget *owner, const QString &caption, const QString &text, const QStringList &buttons,
                    int escape) override;

@@ -13,6 +13,7 @@
 #include "S_gbk_validator.h"
 #include "S_string_grid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -37,6 +39,11 @@ constexpr int Edit_Height = 21;
 // A spin edit holds at most 5 characters and has no bounds of its own beyond them.
 constexpr int Spin_Lowest = -9999;
 constexpr int Spin_Highest = 99999;
+// The least plot area of the chart, beside its margins, and the data rows the grid shows at
+// the least: what the window's minimum size keeps legible.
+constexpr int Chart_Plot_Width = 220;
+constexpr int Chart_Plot_Height = 100;
+constexpr int Grid_Rows_Shown = 3;
 
 QLineEdit *Read_Only_Edit(const char *name, QWidget *parent)
 {
@@ -101,7 +108,10 @@ TMain_Form::TMain_Form(QWidget *parent)
     Report.Load_Template(Find_Report_Template(Depth_Config::Get_Instance().Get_Application_Dir()));
     Write_Grid_Header();
     Name_Controls(this);
+    Set_Minimum_Size();
     Restore_Window_Settings();
+    // The list is where the work starts: choosing a component.
+    Element_List->setFocus();
 }
 
 TMain_Form::~TMain_Form()
@@ -230,7 +240,6 @@ void TMain_Form::Create_Project_Panel()
 {
     Project_Info_Box = new QScrollArea;
     Project_Info_Box->setObjectName(QStringLiteral("Project_Info_Box"));
-    Project_Info_Box->setMinimumHeight(60);
     Project_Panel = new QWidget;
     Project_Panel->setObjectName(QStringLiteral("Project_Panel"));
     Project_Panel->setMinimumSize(860, 111);
@@ -323,7 +332,6 @@ void TMain_Form::Create_Right_Area()
 {
     Element_Panel = new QWidget;
     Element_Panel->setObjectName(QStringLiteral("Element_Panel"));
-    Element_Panel->setMinimumHeight(120);
     Element_View = new QWidget(Element_Panel);
     Element_View->setObjectName(QStringLiteral("Element_View"));
     Element_View->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -362,6 +370,23 @@ void TMain_Form::Create_Right_Area()
     setCentralWidget(Top_Splitter);
 }
 
+void TMain_Form::Set_Minimum_Size()
+{
+    // The whole panel without scrolling, the chart's axis labels with room for a plot, and the
+    // grid's four columns with its header and a few rows; the window is no smaller than those.
+    const int frame = 2 * Project_Info_Box->frameWidth();
+    const QSize panel = Project_Panel->minimumSizeHint().expandedTo(Project_Panel->minimumSize());
+    Project_Info_Box->setMinimumSize(panel + QSize(frame, frame));
+    Element_Panel->setMinimumSize(Plot_Margin.Horz + Chart_Plot_Width, Plot_Margin.Vert + Chart_Plot_Height);
+    const int grid_frame = 2 * Data_View_Grid->frameWidth();
+    Data_View_Grid->setMinimumSize(
+        Data_View_Grid->columnCount() * Data_View_Grid->horizontalHeader()->minimumSectionSize()
+            + Data_View_Grid->verticalScrollBar()->sizeHint().width() + grid_frame,
+        Data_View_Grid->horizontalHeader()->sizeHint().height()
+            + Grid_Rows_Shown * Data_View_Grid->verticalHeader()->defaultSectionSize() + grid_frame);
+    setMinimumSize(minimumSizeHint());
+}
+
 void TMain_Form::Create_Context_Menus()
 {
     Component_View_Menu = new QMenu(this);
@@ -386,12 +411,41 @@ void TMain_Form::Create_Context_Menus()
         Data_View_Grid->addAction(action);
     }
 
-    connect(Element_List, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        Component_View_Menu->popup(Element_List->viewport()->mapToGlobal(at));
-    });
-    connect(Data_View_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        Component_Data_Menu->popup(Data_View_Grid->viewport()->mapToGlobal(at));
-    });
+    // In the list Insert and Delete act on the components, as in the grid on the readings.
+    create->setShortcut(QKeySequence(Qt::Key_Insert));
+    create->setShortcutContext(Qt::WidgetShortcut);
+    Element_List->addAction(create);
+    auto *remove_key = new QAction(this);
+    remove_key->setObjectName(QStringLiteral("Remove_Component_Key"));
+    remove_key->setShortcut(QKeySequence(Qt::Key_Delete));
+    remove_key->setShortcutContext(Qt::WidgetShortcut);
+    Element_List->addAction(remove_key);
+    connect(remove_key, &QAction::triggered, this, &TMain_Form::Remove_Component_KeyPressed);
+
+    const std::pair<QAbstractItemView *, QMenu *> menus[] = {{Element_List, Component_View_Menu},
+                                                              {Data_View_Grid, Component_Data_Menu}};
+    for (const auto &[view, menu] : menus) {
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view = view, menu = menu](const QPoint &at) { Popup_Context_Menu(view, menu, at); });
+        // Shift+F10 opens the menu as the Menu key does, where the keyboard is.
+        auto *key = new QAction(view);
+        key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+        key->setShortcutContext(Qt::WidgetShortcut);
+        view->addAction(key);
+        connect(key, &QAction::triggered, this,
+                [this, view = view, menu = menu] { Popup_Context_Menu_At_Current(view, menu); });
+    }
+}
+
+void TMain_Form::Popup_Context_Menu(QAbstractItemView *view, QMenu *menu, const QPoint &at)
+{
+    menu->popup(view->viewport()->mapToGlobal(at));
+}
+
+void TMain_Form::Popup_Context_Menu_At_Current(QAbstractItemView *view, QMenu *menu)
+{
+    const QRect current = view->visualRect(view->currentIndex());
+    Popup_Context_Menu(view, menu, current.isValid() ? current.center() : QPoint(0, 0));
 }
 
 void TMain_Form::Connect_Handlers()
@@ -424,7 +478,9 @@ void TMain_Form::Connect_Handlers()
     connect(Positive_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Positive_Limit_EditChange);
     connect(Negative_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Negative_Limit_EditChange);
     connect(Data_View_Grid, &S_String_Grid::Select_Cell, this, &TMain_Form::Data_View_GridSelectCell);
+    connect(Data_View_Grid, &S_String_Grid::Edit_Started, this, &TMain_Form::Data_View_GridEditStarted);
     connect(Data_View_Grid, &S_String_Grid::Set_Edit_Text, this, &TMain_Form::Data_View_GridSetEditText);
+    connect(Data_View_Grid, &S_String_Grid::Edit_Cancelled, this, &TMain_Form::Data_View_GridEditCancelled);
     connect(Data_View_Grid, &S_String_Grid::Edit_Ended, this, &TMain_Form::Data_View_GridEditEnded);
     connect(Data_View_Grid, &S_String_Grid::Edit_Past_Last_Row, this, &TMain_Form::Data_View_GridEditPastLastRow);
     Data_View_Grid->Set_Draw_Cell(
@@ -435,5 +491,10 @@ void TMain_Form::Connect_Handlers()
 
 void TMain_Form::Show_Message(const QString &text)
 {
-    Dialogs->Show_Message(this, Message_Caption(), text);
+    Dialogs->Show_Failure(this, Message_Caption(), text);
+}
+
+void TMain_Form::Show_Refusal(const QString &text)
+{
+    sStatusBar1->showMessage(text);
 }

@@ -20,6 +20,7 @@
 #include <memory>
 
 class Download_Progress_Dialog;
+class QAbstractItemView;
 class Download_Worker;
 class Element_List_Model;
 class Main_Form_Dialogs;
@@ -119,6 +120,15 @@ private:
 
     static constexpr int No_Item = -1;
 
+    // The component whose reading cell is being edited in the grid, as it was when the edit
+    // began: a text that is no whole number, or Escape, puts it back. Point -1 when no reading
+    // is being edited.
+    struct Typed_Origin {
+        int Item = No_Item;
+        int Point = -1;
+        Depth_Element Before;
+    };
+
     // Window state.
     Depth_Project Project;
     const QString File_Filter;
@@ -127,6 +137,7 @@ private:
     int32_t Current_Point = -1; // the current reading (data grid row - 1); -1 for none
     bool Refreshing = false;
     bool Editing_Point = false;
+    Typed_Origin Edit_Origin;
     // The project's readings and passing readings, kept up to date by each change.
     Project_Totals Totals;
     Plot2d Plot;
@@ -204,7 +215,12 @@ private:
     void Create_Left_Panel();
     void Create_Right_Area();
     void Create_Context_Menus();
+    // Pops up menu for view at at (in the view's viewport), or at its current item when the
+    // keyboard asked.
+    void Popup_Context_Menu(QAbstractItemView *view, QMenu *menu, const QPoint &at);
+    void Popup_Context_Menu_At_Current(QAbstractItemView *view, QMenu *menu);
     void Connect_Handlers();
+    void Set_Minimum_Size();
     QAction *New_Action(const char *name, const QString &caption);
 
     // The component list and the current component.
@@ -213,6 +229,8 @@ private:
     int Selected_Row() const;
     void Select_Row(int row);
     void Show_Check_Date(const Depth_Element &element);
+    // The panel without a component: every edit empty.
+    void Show_No_Element();
     void Show_Readings(const Depth_Element &element);
     void Write_Grid_Header();
     // step names the change in the undo history; merging steps of one burst of editing become
@@ -265,9 +283,18 @@ private:
     void Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit);
     void Data_View_GridDrawCell(QPainter &painter, int column, int row, const QRect &rect, const QString &text);
     void Data_View_GridSelectCell(int column, int row);
+    void Data_View_GridEditStarted(int column, int row);
     void Data_View_GridSetEditText(int column, int row, const QString &text);
-    void Data_View_GridEditEnded(int column, int row);
+    void Data_View_GridEditCancelled();
+    void Data_View_GridEditEnded();
+    // The number typed into the reading cell being edited becomes that reading (a new one in
+    // the row below the readings).
+    void Take_Typed_Reading(int32_t value);
+    // The component being edited goes back to what it was when the edit began.
+    void Put_Back_Typed_Reading();
     void Data_View_GridEditPastLastRow(int column, int row);
+    // 移除构件 from the list's Delete key: asks first when the component has readings.
+    void Remove_Component_KeyPressed();
     void Add_Data_ActExecute();
     void Remove_Data_ActExecute();
     void Recompute_ActExecute();
@@ -307,7 +334,10 @@ private:
     void Show_Step(int element_index, bool rows_changed);
     std::function<void(int, bool)> Step_Shown();
 
+    // Tells the user that something failed: a warning box with the window's caption.
     void Show_Message(const QString &text);
+    // Tells in the status bar why a command did nothing.
+    void Show_Refusal(const QString &text);
     QString Message_Caption() const;
 
     std::unique_ptr<Main_Form_Dialogs> Own_Dialogs;

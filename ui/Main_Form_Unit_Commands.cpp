@@ -8,6 +8,7 @@
 #include "Project_Info_Frm_Unit.h"
 #include "Project_undo_steps.h"
 #include "S_string_grid.h"
+#include "S_text_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,22 @@ void TMain_Form::Remove_Component_ActExecute()
                                     std::move(removed)));
     Date_Fault_Reported = nullptr;
     Refresh_Element_List();
+}
+
+void TMain_Form::Remove_Component_KeyPressed()
+{
+    const Depth_Element *element = Current_Element();
+    if (!element)
+        return;
+    // A key is pressed by mistake more easily than a command is chosen: readings are asked about.
+    const int32_t count = element->Reading_Count();
+    if (count > 0 && !Dialogs->Ask_Yes_No(this, QStringLiteral("提示"),
+                                          QStringLiteral("构件[%1]“%2”有 %3 个测点，是否移除？")
+                                              .arg(Current_Item + 1)
+                                              .arg(Gbk_To_QString(element->Name.str()))
+                                              .arg(count)))
+        return;
+    Remove_Component_Act->trigger();
 }
 
 void TMain_Form::Exit_ActExecute()

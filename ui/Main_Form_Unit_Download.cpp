@@ -48,8 +48,12 @@ void TMain_Form::Download_Finished()
         return;
     }
     const QString message = QString::fromStdString(Download_Message(outcome));
+    // A download the user stopped is no failure: what was read is kept.
     const bool success = outcome.Status == Download_Status::Success;
-    Dialogs->Show_Message(this, success ? QStringLiteral("下载") : Message_Caption(), message);
+    if (success || outcome.Status == Download_Status::Cancelled)
+        Dialogs->Show_Message(this, success ? QStringLiteral("下载") : Message_Caption(), message);
+    else
+        Show_Message(message);
 }
 
 void TMain_Form::Append_Downloaded(Download_Batch batch)

@@ -30,12 +30,6 @@ bool Read_Whole_Number(const std::string &digits, int32_t &value)
     return error == std::errc() && end == last && first != last;
 }
 
-// Text on its way to a number: nothing yet, or a sign alone.
-bool Unfinished_Number(const std::string &text)
-{
-    return text.empty() || text == "-" || text == "+";
-}
-
 } // namespace
 
 void TMain_Form::Record_Element_Change(int item, const Depth_Element &before, const QString &step, bool merging)
@@ -75,7 +69,7 @@ bool TMain_Form::Change_Element(int item, const QString &step, bool merging,
 bool TMain_Form::Set_Reading(int item, int point, int32_t value)
 {
     return Change_Element(item, QStringLiteral("修改厚度值"), false, [&](Depth_Element &element) {
-        if (point < 0 || point >= element.Reading_Count())
+        if (point < 0 || point >= element.Reading_Count() || element.Depths[point] == value)
             return false;
         element.Depths[point] = value;
         return true;
@@ -187,10 +181,10 @@ void TMain_Form::Negative_Limit_EditChange()
     Store_Panel_Number(&Depth_Element::Negative_Limit, Negative_Limit_Edit);
 }
 
-void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int, const QRect &rect, const QString &text)
+void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int row, const QRect &rect, const QString &text)
 {
-    // Texts show once the project has a component.
-    if (Project.Element_Count() == 0)
+    // The headers always show; the other texts once the project has a component.
+    if (row != 0 && Project.Element_Count() == 0)
         return;
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
@@ -204,37 +198,69 @@ void TMain_Form::Data_View_GridSelectCell(int, int row)
     Repaint_Chart();
 }
 
+void TMain_Form::Data_View_GridEditStarted(int column, int row)
+{
+    Edit_Origin = Typed_Origin();
+    const Depth_Element *element = Current_Element();
+    if (column != 1 || row < 1 || row > Max_Points || !element)
+        return;
+    Edit_Origin.Item = Current_Item;
+    Edit_Origin.Point = row - 1;
+    Edit_Origin.Before = *element;
+}
+
 void TMain_Form::Data_View_GridSetEditText(int column, int row, const QString &text)
 {
-    if (column != 1)
+    if (column != 1 || row - 1 != Edit_Origin.Point || Edit_Origin.Item != Current_Item)
         return;
-    const int index = row - 1;
-    const Depth_Element *element = Current_Element();
-    if (index < 0 || index >= Max_Points || !element)
-        return;
-    const std::string entry = text.trimmed().toStdString();
     int32_t value = 0;
-    if (!Read_Whole_Number(entry, value)) {
-        // The editor keeps what was typed; the reading keeps its value.
-        Data_View_Grid->Set_Edit_Refused(Unfinished_Number(entry) ? QString() : Refused_Reading);
-        return;
-    }
-    Data_View_Grid->Set_Edit_Refused(QString());
-    // The row after the last reading (the empty row of a component without readings, or the
-    // new row below the last one) takes a new reading.
-    const int32_t count = element->Reading_Count();
-    if (index > count)
-        return;
+    const bool whole = Read_Whole_Number(text.trimmed().toStdString(), value);
+    // The editor keeps what was typed; the reading is either that number or what it was before.
+    Data_View_Grid->Set_Edit_Refused(whole ? QString() : Refused_Reading);
     Editing_Point = true;
-    if (index < count)
-        Set_Reading(Current_Item, index, value);
+    if (whole)
+        Take_Typed_Reading(value);
     else
-        Insert_Reading(Current_Item, count, value);
+        Put_Back_Typed_Reading();
     Editing_Point = false;
 }
 
-void TMain_Form::Data_View_GridEditEnded(int, int)
+void TMain_Form::Take_Typed_Reading(int32_t value)
 {
+    const Depth_Element *element = Current_Element();
+    if (!element)
+        return;
+    // The row after the last reading (the empty row of a component without readings, or the
+    // new row below the last one) takes a new reading.
+    const int32_t count = element->Reading_Count();
+    if (Edit_Origin.Point < count)
+        Set_Reading(Current_Item, Edit_Origin.Point, value);
+    else if (Edit_Origin.Point == count)
+        Insert_Reading(Current_Item, count, value);
+}
+
+void TMain_Form::Put_Back_Typed_Reading()
+{
+    Change_Element(Current_Item, QString(), false, [&](Depth_Element &element) {
+        if (Same_Record(element, Edit_Origin.Before))
+            return false;
+        element = Edit_Origin.Before;
+        return true;
+    });
+}
+
+void TMain_Form::Data_View_GridEditCancelled()
+{
+    if (Edit_Origin.Point < 0 || Edit_Origin.Item != Current_Item)
+        return;
+    Editing_Point = true;
+    Put_Back_Typed_Reading();
+    Editing_Point = false;
+}
+
+void TMain_Form::Data_View_GridEditEnded()
+{
+    Edit_Origin = Typed_Origin();
     // The cells show what is stored, never text that was not taken; an empty new row below
     // the readings goes again.
     Show_Element(Current_Element());
@@ -261,6 +287,10 @@ void TMain_Form::Add_Data_ActExecute()
     if (!element)
         return;
     const int32_t count = element->Reading_Count();
+    if (count >= Max_Points) {
+        Show_Refusal(QStringLiteral("每个构件最多 %1 个测点").arg(Max_Points));
+        return;
+    }
     // Just after the current reading; without one, at the end.
     const int at = Current_Point >= 0 && Current_Point < count ? Current_Point + 1 : count;
     if (!Insert_Reading(Current_Item, at, 0))
@@ -273,7 +303,11 @@ void TMain_Form::Remove_Data_ActExecute()
 {
     if (Current_Point < 0 || Current_Point >= Max_Points || Current_Item == No_Item)
         return;
-    Remove_Reading(Current_Item, Current_Point);
+    const Depth_Element *element = Current_Element();
+    if (element && element->Reading_Count() <= 1 && Current_Point < element->Reading_Count())
+        Show_Refusal(QStringLiteral("每个构件至少保留 1 个测点"));
+    else
+        Remove_Reading(Current_Item, Current_Point);
     Current_Point = -1;
     Repaint_Chart();
 }

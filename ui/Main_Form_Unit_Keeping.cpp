@@ -3,10 +3,12 @@
 #include "Main_Form_Unit.h"
 
 #include "Element_List_Model.h"
+#include "History_keys.h"
 #include "Main_Form_Dialogs.h"
 #include "Program_settings.h"
 #include "Project_undo_steps.h"
 #include "Recovery_copy.h"
+#include "S_string_grid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUndoStack>
+
+#include <utility>
 
 namespace {
 
@@ -51,6 +55,16 @@ void TMain_Form::Create_Keeping()
     Set_Standard_Shortcuts(Undo_Act, QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     Set_Standard_Shortcuts(Redo_Act, QKeySequence::Redo,
                            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // A reading being typed is ended first, so that the step undone or redone is the last one
+    // the user sees (the number typed so far is one itself).
+    for (const auto &[action, step] : {std::pair{Undo_Act, &QUndoStack::undo}, std::pair{Redo_Act, &QUndoStack::redo}}) {
+        disconnect(action, &QAction::triggered, Undo_Stack, step);
+        connect(action, &QAction::triggered, this, [this, step = step] {
+            Data_View_Grid->End_Edit();
+            (Undo_Stack->*step)();
+        });
+    }
+    new History_Keys(*this, *Undo_Act, *Redo_Act);
     connect(Undo_Stack, &QUndoStack::cleanChanged, this, &TMain_Form::Update_Title);
     connect(Undo_Stack, &QUndoStack::cleanChanged, this, &TMain_Form::Project_History_Changed);
     connect(Undo_Stack, &QUndoStack::indexChanged, this, &TMain_Form::Project_History_Changed);

@@ -13,9 +13,13 @@
 #include <QStatusBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace {
 
 const QString Inverted_Limits = QStringLiteral("允许负偏差大于允许正偏差：所有测点均不合格");
+// What a value derived from readings shows while there are none.
+const QString No_Value = QStringLiteral("—");
 
 } // namespace
 
@@ -76,12 +80,15 @@ Depth_Element *TMain_Form::Current_Element() const
 
 void TMain_Form::Show_Element(const Depth_Element *element)
 {
-    const Depth_Element defaults;
-    const Depth_Element &shown = element ? *element : defaults;
     // Without a component the values belong to nothing and cannot be edited.
     for (QWidget *edit : std::initializer_list<QWidget *>{Element_Name_Edit, Date_Edit, Design_Depth_Edit,
                                                           Positive_Limit_Edit, Negative_Limit_Edit, Data_View_Grid})
         edit->setEnabled(element != nullptr);
+    if (!element) {
+        Show_No_Element();
+        return;
+    }
+    const Depth_Element &shown = *element;
     {
         // Filling the panel is no edit of the component: nothing is stored back or recomputed.
         const QSignalBlocker name(Element_Name_Edit);
@@ -91,8 +98,6 @@ void TMain_Form::Show_Element(const Depth_Element *element)
         Element_Name_Edit->setText(Gbk_To_QString(shown.Name.str()));
         Show_Check_Date(shown);
         Design_Depth_Edit->setValue(shown.Design_Depth);
-        Max_Depth_Edit->setText(QString::number(shown.Max_Depth));
-        Min_Depth_Edit->setText(QString::number(shown.Min_Depth));
         Positive_Limit_Edit->setValue(shown.Positive_Limit);
         Negative_Limit_Edit->setValue(shown.Negative_Limit);
     }
@@ -100,13 +105,36 @@ void TMain_Form::Show_Element(const Depth_Element *element)
     const QString inverted = shown.Negative_Limit > shown.Positive_Limit ? Inverted_Limits : QString();
     Mark_Edit(Positive_Limit_Edit, inverted);
     Mark_Edit(Negative_Limit_Edit, inverted);
-    // A component without readings passes none, whatever pass count its record holds.
+    // Without readings the stored largest, smallest and mean values describe nothing, and a
+    // component passes none, whatever its record holds.
+    const bool measured = shown.Reading_Count() > 0;
+    const auto statistic = [measured](int32_t value) { return measured ? QString::number(value) : No_Value; };
     const int32_t passes = Counted_Passes(shown);
+    Max_Depth_Edit->setText(statistic(shown.Max_Depth));
+    Min_Depth_Edit->setText(statistic(shown.Min_Depth));
+    Avg_Depth_Edit->setText(statistic(shown.Avg_Depth));
     Points_Number_Edit->setText(QString::number(shown.Reading_Count()));
-    Avg_Depth_Edit->setText(QString::number(shown.Avg_Depth));
     Pass_Points_Num_Edit->setText(QString::number(passes));
     Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(passes, shown.Reading_Count())));
     Show_Readings(shown);
+}
+
+void TMain_Form::Show_No_Element()
+{
+    {
+        const QSignalBlocker name(Element_Name_Edit);
+        Element_Name_Edit->clear();
+    }
+    Date_Edit->Show_Nothing();
+    for (QSpinBox *edit : {Design_Depth_Edit, Positive_Limit_Edit, Negative_Limit_Edit}) {
+        const QSignalBlocker blocker(edit);
+        edit->clear();
+        Mark_Edit(edit, QString());
+    }
+    for (QLineEdit *edit : {Max_Depth_Edit, Min_Depth_Edit, Points_Number_Edit, Avg_Depth_Edit, Pass_Points_Num_Edit,
+                            Pass_Percent_Edit})
+        edit->clear();
+    Show_Readings(Depth_Element());
 }
 
 void TMain_Form::Show_Check_Date(const Depth_Element &element)
@@ -132,19 +160,19 @@ void TMain_Form::Show_Check_Date(const Depth_Element &element)
 void TMain_Form::Show_Readings(const Depth_Element &element)
 {
     const int count = element.Reading_Count();
-    Data_View_Grid->Set_Row_Count(count + 1);
-    if (count == 0) {
-        for (int column = 0; column < Data_View_Grid->columnCount(); ++column)
-            if (!Editing_Point || column != 1)
-                Data_View_Grid->Set_Cells(column, 1, QString());
-    }
-    for (int i = 0; i < count; ++i) {
+    // A row being typed into below the readings stays while its edit lasts.
+    const int typed = Editing_Point && Edit_Origin.Item == Current_Item ? Edit_Origin.Point + 1 : 0;
+    const int rows = std::max({count, typed, 1});
+    Data_View_Grid->Set_Row_Count(rows + 1);
+    for (int i = 0; i < rows; ++i) {
         const int row = i + 1;
-        Data_View_Grid->Set_Cells(0, row, QString::number(row));
+        const bool held = i < count;
+        // The one row of a component without readings is blank, its number included.
+        Data_View_Grid->Set_Cells(0, row, held || i > 0 ? QString::number(row) : QString());
         if (!Editing_Point)
-            Data_View_Grid->Set_Cells(1, row, QString::number(element.Depths[i]));
-        Data_View_Grid->Set_Cells(2, row, QString::number(element.Deviation(element.Depths[i])));
-        Data_View_Grid->Set_Cells(3, row, QString::fromUtf8(Verdict_Text(element.Pass_Flags[i])));
+            Data_View_Grid->Set_Cells(1, row, held ? QString::number(element.Depths[i]) : QString());
+        Data_View_Grid->Set_Cells(2, row, held ? QString::number(element.Deviation(element.Depths[i])) : QString());
+        Data_View_Grid->Set_Cells(3, row, held ? QString::fromUtf8(Verdict_Text(element.Pass_Flags[i])) : QString());
     }
 }
 

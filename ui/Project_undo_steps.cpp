@@ -1,6 +1,7 @@
 #include "Project_undo_steps.h"
 
 #include <iterator>
+#include <sstream>
 
 Project_Step::Project_Step(const QString &text, Depth_Project &project, Shown shown)
     : QUndoCommand(text), Project(project), Show(std::move(shown))
@@ -38,6 +39,15 @@ void Set_Texts(Depth_Project &project, const Project_Texts &texts)
         project.Text(i) = texts[static_cast<std::size_t>(i)];
 }
 
+bool Same_Record(const Depth_Element &a, const Depth_Element &b)
+{
+    std::ostringstream first;
+    std::ostringstream second;
+    a.Save_To_Stream(first);
+    b.Save_To_Stream(second);
+    return first.str() == second.str();
+}
+
 Element_Change_Step::Element_Change_Step(const QString &text, Depth_Project &project, Shown shown, int index,
                                          const Depth_Element &before, const Depth_Element &after,
                                          Merge_Kind kind, unsigned burst)
@@ -53,6 +63,7 @@ bool Element_Change_Step::mergeWith(const QUndoCommand *other)
         next->text() != text())
         return false;
     After = next->After;
+    setObsolete(Same_Record(Before, After));
     return true;
 }
 

@@ -44,8 +44,12 @@ using Project_Texts = std::array<S_String, Depth_Project::Text_Count>;
 Project_Texts Texts_Of(const Depth_Project &project);
 void Set_Texts(Depth_Project &project, const Project_Texts &texts);
 
+// True when the two components would be stored as the same record.
+bool Same_Record(const Depth_Element &a, const Depth_Element &b);
+
 // One component changed in place (readings, design thickness, limits, name, date). Changes
-// of the same kind to the same component within one burst of editing merge into one step.
+// of the same kind to the same component within one burst of editing merge into one step;
+// a burst that ends where it began leaves no step.
 class Element_Change_Step : public Project_Step {
 public:
     // Kinds that merge while one burst lasts; No_Merge never merges.

@@ -22,6 +22,10 @@ S_Date_Edit::S_Date_Edit(QWidget *parent)
 
 bool S_Date_Edit::Set_Date_Text(const std::string &text)
 {
+    if (Showing_Nothing) {
+        Showing_Nothing = false;
+        setSpecialValueText(No_Date_Text);
+    }
     Civil_Date parsed;
     if (Parse_Short_Date(text, parsed)) {
         const QDate date(parsed.Year, parsed.Month, parsed.Day);
@@ -36,6 +40,21 @@ bool S_Date_Edit::Set_Date_Text(const std::string &text)
     const QSignalBlocker blocker(this);
     setDate(No_Date);
     return false;
+}
+
+void S_Date_Edit::Show_Nothing()
+{
+    Unreadable_Text.clear();
+    const QSignalBlocker blocker(this);
+    // Without a special text the lowest date is shown as a date, and that text is empty.
+    Showing_Nothing = true;
+    setSpecialValueText(QString());
+    setDate(No_Date);
+}
+
+QString S_Date_Edit::textFromDateTime(const QDateTime &date_time) const
+{
+    return Showing_Nothing ? QString() : QDateEdit::textFromDateTime(date_time);
 }
 
 std::string S_Date_Edit::Date_Text() const

@@ -18,12 +18,15 @@ public:
     // The date in the program's short date format, or the unreadable text given last when the
     // user has not picked a date since.
     std::string Date_Text() const;
+    // Shows no text at all, for no component; no dateChanged is emitted.
+    void Show_Nothing();
     bool Has_Readable_Date() const;
 
     // What the edit shows while it holds no readable date.
     static const QString No_Date_Text;
 
 protected:
+    QString textFromDateTime(const QDateTime &date_time) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
@@ -34,4 +37,5 @@ private:
     static const QDate No_Date;
 
     std::string Unreadable_Text;
+    bool Showing_Nothing = false;
 };

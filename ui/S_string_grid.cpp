@@ -35,7 +35,8 @@ protected:
         style()->drawControl(QStyle::CE_Header, &section, painter, this);
         painter->save();
         painter->setClipRect(rect);
-        painter->setPen(section.palette.color(QPalette::ButtonText));
+        // The column names stay legible while the grid is disabled (it has nothing to hold).
+        painter->setPen(section.palette.color(QPalette::Active, QPalette::ButtonText));
         Grid->Paint_Cell(*painter, logical_index, 0, rect, text, S_String_Grid::Fixed);
         painter->restore();
     }
@@ -83,6 +84,7 @@ public:
         Accept_Gbk_Only(editor);
         editor->setProperty(Edited_Row, index.row() + 1);
         editor->setProperty(Edited_Column, index.column());
+        emit Grid->Edit_Started(index.column(), index.row() + 1);
         const QPersistentModelIndex cell(index);
         QObject::connect(editor, &QLineEdit::textEdited, Grid, [grid = Grid, cell](const QString &text) {
             if (cell.isValid())
@@ -143,23 +145,35 @@ void S_String_Grid::Set_Row_Count(int rows)
 
 void S_String_Grid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Every change of the edited text has already been reported and acted on, so leaving the
-    // editor with Escape keeps its text too: the cell must not fall back to a value it no longer holds.
-    if (hint == QAbstractItemDelegate::RevertModelCache)
-        commitData(editor);
     const QVariant row = editor ? editor->property(Edited_Row) : QVariant();
     const QVariant column = editor ? editor->property(Edited_Column) : QVariant();
+    const bool named = row.isValid() && column.isValid();
+    // Told while the editor still has the focus, so that what the owner does about it belongs
+    // to the edit being left.
+    if (named && hint == QAbstractItemDelegate::RevertModelCache)
+        emit Edit_Cancelled(column.toInt(), row.toInt());
     QTableWidget::closeEditor(editor, hint);
-    if (row.isValid() && column.isValid())
+    if (named)
         emit Edit_Ended(column.toInt(), row.toInt());
+}
+
+void S_String_Grid::End_Edit()
+{
+    if (QLineEdit *editor = Inplace_Editor())
+        Take_Edit(editor);
+}
+
+void S_String_Grid::Take_Edit(QLineEdit *editor)
+{
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void S_String_Grid::Edit_Next_Row(QLineEdit *editor)
 {
     const int row = editor->property(Edited_Row).toInt();
     const int column = editor->property(Edited_Column).toInt();
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    Take_Edit(editor);
     if (row + 1 < Row_Count())
         Edit_Cell(column, row + 1);
     else

@@ -34,13 +34,19 @@ public:
     QLineEdit *Inplace_Editor() const;
     // Makes cell (column, row) current and opens its editor.
     void Edit_Cell(int column, int row);
+    // Ends the edit under way, if any, as leaving the cell does: its text is taken.
+    void End_Edit();
     // Marks the text being edited as not taken, with reason as its tool tip; an empty reason
     // takes the mark away.
     void Set_Edit_Refused(const QString &reason);
 
 signals:
     void Select_Cell(int column, int row);
+    // An editor was opened on cell (column, row), before any text is typed into it.
+    void Edit_Started(int column, int row);
     void Set_Edit_Text(int column, int row, const QString &text);
+    // The user left the editor of cell (column, row) with Escape; the editor is still open.
+    void Edit_Cancelled(int column, int row);
     // The editor of cell (column, row) was closed, however the edit ended.
     void Edit_Ended(int column, int row);
     // Enter or Down was pressed while editing cell (column, row) of the last row.
@@ -52,6 +58,8 @@ protected:
 private:
     friend class S_String_Grid_Delegate;
     QTableWidgetItem *Cell_Item(int column, int row);
+    // The edit ends with the editor's text taken into the cell.
+    void Take_Edit(QLineEdit *editor);
     // Enter or Down in the editor: the edit ends and goes on in the row below.
     void Edit_Next_Row(QLineEdit *editor);
 

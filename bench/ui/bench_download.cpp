@@ -43,6 +43,10 @@ public:
         if (On_Message)
             On_Message();
     }
+    void Show_Failure(QWidget *owner, const QString &caption, const QString &text) override
+    {
+        Show_Message(owner, caption, text);
+    }
     bool Ask_Yes_No(QWidget *, const QString &, const QString &) override { return false; }
     int Ask_Choice(QWidget *, const QString &, const QString &, const QStringList &, int escape) override
     {

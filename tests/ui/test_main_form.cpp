@@ -7,6 +7,7 @@
 #include "Short_date.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -161,29 +163,42 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
     EXPECT_EQ(Child<QStatusBar>("sStatusBar1")->objectName(), QStringLiteral("sStatusBar1"));
 }
 
-TEST_F(Main_Form_Layout_Test, StartsWithAnEmptyComponentAndZeroTotals)
+// Without a component the panel shows nothing at all (no values of a component that does not
+// exist), with the totals of an empty project; a component shown afterwards fills it again.
+TEST_F(Main_Form_Layout_Test, StartsWithAnEmptyPanelAndZeroTotals)
 {
+    const auto panel = [&] {
+        QStringList texts;
+        for (const char *name : {"Element_Name_Edit", "Max_Depth_Edit", "Min_Depth_Edit", "Points_Number_Edit",
+                                 "Avg_Depth_Edit", "Pass_Points_Num_Edit", "Pass_Percent_Edit"})
+            texts << Child<QLineEdit>(name)->text();
+        texts << Child<S_Date_Edit>("Date_Edit")->text();
+        for (const char *name : {"Design_Depth_Edit", "Positive_Limit_Edit", "Negative_Limit_Edit"})
+            texts << Child<QSpinBox>(name)->text();
+        return texts;
+    };
+    const QStringList empty(11, QString());
     EXPECT_EQ(List_Rows(), 0);
     EXPECT_EQ(Selected_Row(), -1);
     EXPECT_EQ(Form->Current_Reading(), -1);
-    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QStringLiteral("新构件"));
-    EXPECT_EQ(Child<S_Date_Edit>("Date_Edit")->Date_Text(), Today_Short_Date());
-    EXPECT_EQ(Child<QSpinBox>("Design_Depth_Edit")->value(), 0);
-    EXPECT_EQ(Child<QSpinBox>("Positive_Limit_Edit")->value(), 8);
-    EXPECT_EQ(Child<QSpinBox>("Negative_Limit_Edit")->value(), -5);
-    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "10");
-    EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), "5");
-    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "0");
-    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "0");
-    EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "0");
-    EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "0.00%");
+    EXPECT_EQ(panel(), empty);
     EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "0");
     EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "0");
     EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), "0.00%");
     EXPECT_EQ(Grid()->Cells(1, 0), QStringLiteral("厚度值(mm)"));
+
+    // A new component shows its own values: none derived from readings it does not have.
+    Action("Create_Component_Act")->trigger();
+    EXPECT_EQ(panel(), (QStringList{QStringLiteral("新构件"), QStringLiteral("—"), QStringLiteral("—"), "0",
+                                    QStringLiteral("—"), "0", "0.00%", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), "0", "8", "-5"}));
+    Dialogs.Choice_Answers.push_back(QStringLiteral("不保存"));
+    Action("New_Act")->trigger();
+    EXPECT_EQ(panel(), empty);
 }
 
-TEST_F(Main_Form_Layout_Test, GridStaysBlankUntilTheProjectHasAComponent)
+// The headers tell what the grid holds also while it has nothing to hold; its cells stay blank
+// until the project has a component.
+TEST_F(Main_Form_Layout_Test, GridHeadersShowAlsoWithoutAComponent)
 {
     const auto header_and_first_row = [&] {
         const QImage image = Grid()->grab().toImage();
@@ -192,13 +207,13 @@ TEST_F(Main_Form_Layout_Test, GridStaysBlankUntilTheProjectHasAComponent)
         return std::pair(Text_Pixels(image, header), Text_Pixels(image, first_row));
     };
     const auto [empty_header, empty_row] = header_and_first_row();
-    EXPECT_EQ(empty_header, 0);
+    EXPECT_GT(empty_header, 20);
     EXPECT_EQ(empty_row, 0);
 
     Action("Create_Component_Act")->trigger();
     Action("Add_Data_Act")->trigger();
     const auto [header, row] = header_and_first_row();
-    EXPECT_GT(header, 20);
+    EXPECT_EQ(header, empty_header);
     EXPECT_GT(row, 5);
 }
 
@@ -363,13 +378,15 @@ TEST_F(Main_Form_Command_Test, RemovingMovesToTheNextThenToNothing)
     Child<QMenu>("Component_View_Menu")->actions().at(1)->trigger();
     EXPECT_EQ(List_Rows(), 1);
     EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), "R1");
-    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QStringLiteral("新构件"));
-    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "0");
+    // Nothing is at the position now: the panel is empty, not a component's defaults.
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), QString());
     EXPECT_TRUE(Dialogs.Messages.empty());
 
     Action("Remove_Component_Act")->trigger();
     EXPECT_EQ(List_Rows(), 1);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("构件[2]删除失败")});
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
 }
 
 TEST_F(Main_Form_Command_Test, RemoveWithoutCurrentRowDoesNothing)
@@ -475,6 +492,7 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
         EXPECT_EQ(Message_Texts(),
                   std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n%2")
                                            .arg(QDir::toNativeSeparators(path), QString::fromStdString(test.Reason))});
+        EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
         EXPECT_EQ(List_Rows(), 1);
         EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
         EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Mine");
@@ -573,6 +591,7 @@ TEST_F(Main_Form_File_Test, SaveFailureTellsTheFullName)
     Action("Save_Act")->trigger();
     EXPECT_EQ(Message_Texts(),
               std::vector<QString>{QStringLiteral("工程文件[%1]导出失败！").arg(QDir::toNativeSeparators(target))});
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
 }
 
 TEST_F(Main_Form_Command_Test, WindowCarriesTheProgramsOwnIconInEveryThemeSize)
@@ -602,6 +621,99 @@ TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
 
     Action("Exit_Act")->trigger();
     EXPECT_FALSE(Form->isVisible());
+}
+
+using Main_Form_Keyboard_Test = Main_Form_Test;
+
+TEST_F(Main_Form_Keyboard_Test, TheListHasTheFocusAtStart)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), List());
+}
+
+// Insert and Delete in the list add and remove components; Delete asks first when the
+// component has readings, and only Yes removes it.
+TEST_F(Main_Form_Keyboard_Test, InsertAndDeleteInTheListAddAndRemoveComponents)
+{
+    Add("Measured", {5, 6});
+    Show_Added();
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Insert);
+    ASSERT_EQ(List_Rows(), 2);
+    EXPECT_EQ(List_Text(1, 1), QStringLiteral("新构件"));
+    EXPECT_TRUE(Dialogs.Questions.empty());
+
+    Click_Row(0);
+    QTest::keyClick(List(), Qt::Key_Delete); // the scripted answer is No
+    ASSERT_EQ(Dialogs.Questions.size(), 1u);
+    EXPECT_EQ(Dialogs.Questions[0].Text, QStringLiteral("构件[1]“Measured”有 2 个测点，是否移除？"));
+    EXPECT_EQ(List_Rows(), 2);
+    Dialogs.Answers.push_back(true);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    ASSERT_EQ(List_Rows(), 1);
+    EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), QStringLiteral("新构件"));
+
+    // A component without readings goes without a question.
+    Click_Row(0);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    EXPECT_EQ(List_Rows(), 0);
+    EXPECT_EQ(Dialogs.Questions.size(), 2u);
+    // Delete in the grid still removes a reading, not the component.
+    Add("Grid", {1, 2, 3});
+    Show_Added();
+    Click_Cell(1, 2);
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(List_Rows(), 1);
+    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Points_Num, 2);
+}
+
+// Shift+F10 opens the context menu of the list and of the grid where the current item is.
+TEST_F(Main_Form_Keyboard_Test, ShiftF10OpensTheContextMenuAtTheCurrentItem)
+{
+    Add("One", {1, 2, 3});
+    Show_Added();
+    Click_Cell(1, 3);
+    const std::pair<QAbstractItemView *, const char *> places[] = {{List(), "Component_View_Menu"},
+                                                                    {Grid(), "Component_Data_Menu"}};
+    for (const auto &[view, menu_name] : places) {
+        SCOPED_TRACE(menu_name);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+        auto *menu = Child<QMenu>(menu_name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        const QRect current = view->visualRect(view->currentIndex());
+        EXPECT_EQ(menu->pos(), view->viewport()->mapToGlobal(current.center()));
+        menu->close();
+    }
+}
+
+// At its smallest the window shows the whole panel, a chart with room for its labels and the
+// grid's four columns with a few rows.
+TEST_F(Main_Form_Keyboard_Test, SmallestWindowKeepsPanelChartAndGridLegible)
+{
+    Add("Small", {1, 2, 3});
+    Show_Added();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_GE(Form->width(), Form->minimumWidth());
+    EXPECT_GE(Form->height(), Form->minimumHeight());
+    EXPECT_GT(Form->minimumWidth(), 200);
+
+    auto *box = Child<QScrollArea>("Project_Info_Box");
+    const QWidget *panel = Child<QWidget>("Project_Panel");
+    EXPECT_GE(box->viewport()->width(), panel->minimumSizeHint().width());
+    EXPECT_GE(box->viewport()->height(), panel->minimumSizeHint().height());
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+    const QWidget *chart = Child<QWidget>("Element_View");
+    EXPECT_GE(chart->width(), 110 + 200);
+    EXPECT_GE(chart->height(), 56 + 100);
+    EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible());
+    EXPECT_GE(Grid()->viewport()->height(), 3 * Grid()->verticalHeader()->defaultSectionSize());
+    for (int column = 0; column < Grid()->columnCount(); ++column)
+        EXPECT_GE(Grid()->horizontalHeader()->sectionSize(column), 80) << column;
 }
 
 } // namespace

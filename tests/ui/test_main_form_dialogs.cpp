@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -29,6 +30,22 @@ void Press(QMessageBox &box, Qt::Key key)
     QTest::keyClick(focus ? focus : &box, key);
 }
 
+// Runs act on the message box once it is up; the box runs its own event loop meanwhile.
+void Act_When_Shown(const std::function<void(QMessageBox &)> &act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        act(*box);
+        *poll = nullptr; // the last copy of the poll goes with this call
+    };
+    QTimer::singleShot(0, *poll);
+}
+
 class Overwrite_Question : public testing::TestWithParam<Answer> {};
 
 TEST_P(Overwrite_Question, OnlyYesReplacesTheFile)
@@ -38,20 +55,13 @@ TEST_P(Overwrite_Question, OnlyYesReplacesTheFile)
     QString caption, text;
     int buttons = 0;
     bool answered = false;
-    // Answers the box once it is up; the question runs its own event loop meanwhile.
-    std::function<void()> answer_when_shown = [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(10, answer_when_shown);
-            return;
-        }
-        caption = box->windowTitle();
-        text = box->text();
-        buttons = static_cast<int>(box->buttons().size());
-        GetParam().Act(*box);
+    Act_When_Shown([&](QMessageBox &box) {
+        caption = box.windowTitle();
+        text = box.text();
+        buttons = static_cast<int>(box.buttons().size());
+        GetParam().Act(box);
         answered = true;
-    };
-    QTimer::singleShot(0, answer_when_shown);
+    });
     QTimer give_up; // an answer that leaves the box open must not hang the test
     give_up.setSingleShot(true);
     QObject::connect(&give_up, &QTimer::timeout, [] {
@@ -78,5 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Answer{"ClickYes", [](QMessageBox &box) { box.button(QMessageBox::Yes)->click(); }, true},
                     Answer{"ClickNo", [](QMessageBox &box) { box.button(QMessageBox::No)->click(); }, false}),
     [](const testing::TestParamInfo<Answer> &info) { return std::string(info.param.Label); });
+
+// A failure is told with the warning icon, anything else with the information icon.
+TEST(Message_Boxes, FailuresWarnAndOtherMessagesInform)
+{
+    const std::pair<std::function<void(Qt_Main_Form_Dialogs &, QWidget *)>, QMessageBox::Icon> cases[] = {
+        {[](Qt_Main_Form_Dialogs &d, QWidget *owner) { d.Show_Failure(owner, QStringLiteral("标题"), QStringLiteral("失败")); },
+         QMessageBox::Warning},
+        {[](Qt_Main_Form_Dialogs &d, QWidget *owner) { d.Show_Message(owner, QStringLiteral("标题"), QStringLiteral("成功")); },
+         QMessageBox::Information},
+    };
+    for (const auto &[show, icon] : cases) {
+        QWidget owner;
+        owner.show();
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        Act_When_Shown([&](QMessageBox &box) {
+            shown = box.icon();
+            box.button(QMessageBox::Ok)->click();
+        });
+        Qt_Main_Form_Dialogs dialogs;
+        show(dialogs, &owner);
+        EXPECT_EQ(shown, icon);
+    }
+}
 
 } // namespace

@@ -80,6 +80,7 @@ TEST_F(Main_Form_Download_Test, RecordsBecomeComponentsAfterThoseThere)
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_EQ(Dialogs.Messages[0].Caption, QStringLiteral("下载"));
     EXPECT_EQ(Dialogs.Messages[0].Text, QStringLiteral("数据下载成功！"));
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{false});
     ASSERT_EQ(List_Rows(), 4);
     EXPECT_EQ(List_Text(0, 1), "Kept");
     EXPECT_EQ(List_Text(1, 1), "C001");
@@ -95,6 +96,7 @@ TEST_F(Main_Form_Download_Test, NoInstrumentMeansOpenFailure)
     Download();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("Usb设备打开失败！")});
     EXPECT_NE(Dialogs.Messages[0].Caption, QStringLiteral("下载"));
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
     EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
 }
 
@@ -107,6 +109,7 @@ TEST_F(Main_Form_Download_Test, UnreadableRecordKeepsTheRecordsBefore)
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(QStringLiteral("重试超次：error reading:")))
         << Dialogs.Messages[0].Text.toStdString();
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
     EXPECT_EQ(List_Rows(), 4);
     EXPECT_EQ(Selected_Row(), 0);
     EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "C001");
@@ -155,6 +158,7 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
     EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
     EXPECT_EQ(List_Rows(), 3);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 3 条记录，共 20 条。")});
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{false}); // stopped by the user, what was read is kept
     EXPECT_EQ(Progress(), nullptr);
 }
 

@@ -9,14 +9,23 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 
 namespace {
 
 class Main_Form_Editing_Test : public Main_Form_Test {
 protected:
+    static std::string Record_Bytes(const Depth_Element &element)
+    {
+        std::ostringstream out;
+        element.Save_To_Stream(out);
+        return out.str();
+    }
     QAction *Data_Menu_Action(int index) const { return Child<QMenu>("Component_Data_Menu")->actions().at(index); }
 };
 
@@ -41,61 +50,129 @@ TEST_F(Main_Form_Editing_Test, TypedReadingIsAppliedAtEveryKeystroke)
     EXPECT_EQ(editor->text(), "12");
     EXPECT_EQ(editor->cursorPosition(), 2);
     EXPECT_EQ(Selected_Row(), 0);
-    // The typing counts as over once each keystroke is stored: a change from elsewhere shows
-    // in the cell again.
-    QTest::keyClick(editor, Qt::Key_Escape);
+    // The typing counts as over once the edit ends: a change from elsewhere shows in the cell again.
+    Leave_Editor();
     Action("Undo_Act")->trigger();
     EXPECT_EQ(Column(1), (std::vector<QString>{"5", "6", "7"}));
 }
 
-// What the editor shows and marks while a reading is typed, and what the reading becomes.
+// What the editor shows and marks while a reading is typed over 94, what the reading is then,
+// and what it and its cell are once the edit ends with Return or with Escape.
 TEST_F(Main_Form_Editing_Test, TypedTextIsTakenOnlyAsAWholeNumber)
 {
     struct Case {
         const char *Typed;
-        int Reading;    // reading 2 afterwards (it was 6); every keystroke applies what it can
-        bool Refused;   // the editor marks the text as not taken
+        int Reading;  // reading 2 while the text is in the editor and after Return
+        bool Refused; // the editor marks the text as not taken
     };
     const Case cases[] = {
-        {"12", 12, false}, {"12a", 12, true}, {"-", 6, false},    {"-7", -7, false}, {" 9 ", 9, false},
-        {"+4", 4, false},  {"1 2", 1, true},  {"0x10", 0, true},  {"99999999999", 999999999, true}, // the last digit overflows
-        {"", 6, false},    {"a", 6, true},    {"--3", 6, true},
+        // No prefix of a text that is no whole number stays: the reading is what it was.
+        {"97.5", 94, true},
+        {"12a", 94, true},
+        {"9 8", 94, true},
+        {"-", 94, true},
+        {"99999999999", 94, true}, // beyond 32 bits
+        {"", 94, true},
+        {"a", 94, true},
+        {"--3", 94, true},
+        {"0x10", 94, true},
+        {"12", 12, false},
+        {"-7", -7, false},
+        {" 9 ", 9, false},
+        {"+4", 4, false},
     };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.Typed);
-        Form->Show_Project(Depth_Project()); // each case starts on a project of its own
-        Depth_Element *element = Add("T", {5, 6, 7});
-        Show_Added();
-        Click_Cell(1, 2);
-        QTest::keyClick(Grid(), Qt::Key_F2);
-        QLineEdit *editor = Grid()->Inplace_Editor();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, QString::fromLatin1(test.Typed));
-        EXPECT_EQ(editor->text(), QString::fromLatin1(test.Typed));
-        EXPECT_EQ(element->Depths[1], test.Reading);
-        EXPECT_EQ(Grid()->Cells(2, 2), QString::number(test.Reading));
-        EXPECT_EQ(editor->toolTip(), test.Refused ? QStringLiteral("不是整数，未采用") : QString());
-        EXPECT_EQ(editor->palette().color(QPalette::Text) == QColor(Qt::red), test.Refused);
-        // Once the edit ends the cell shows the stored reading, never text that was not taken.
-        QTest::keyClick(editor, Qt::Key_Escape);
-        EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
-        EXPECT_EQ(Grid()->Cells(1, 2), QString::number(test.Reading));
-    }
+    for (const Case &test : cases)
+        for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string("\"") + test.Typed + (end == Qt::Key_Return ? "\", Return" : "\", Escape"));
+            Form->Show_Project(Depth_Project()); // each case starts on a project of its own
+            Depth_Element *element = Add("T", {95, 94, 96}, 100, 8, -5);
+            Show_Added();
+            Click_Cell(1, 2);
+            QTest::keyClick(Grid(), Qt::Key_F2);
+            QLineEdit *editor = Grid()->Inplace_Editor();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClicks(editor, QString::fromLatin1(test.Typed));
+            EXPECT_EQ(editor->text(), QString::fromLatin1(test.Typed));
+            EXPECT_EQ(element->Depths[1], test.Reading);
+            // The grid and the panel follow the stored reading.
+            EXPECT_EQ(Grid()->Cells(2, 2), QString::number(test.Reading - 100));
+            EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), QString::number(std::min(test.Reading, 95)));
+            EXPECT_EQ(editor->toolTip(), test.Refused ? QStringLiteral("不是整数，未采用") : QString());
+            EXPECT_EQ(editor->palette().color(QPalette::Text) == QColor(Qt::red), test.Refused);
+
+            // Once the edit ends the cell shows the stored reading, never text that was not
+            // taken; Escape leaves the reading as it was before the edit.
+            const int kept = end == Qt::Key_Escape ? 94 : test.Reading;
+            QTest::keyClick(editor, end);
+            EXPECT_EQ(Readings(*element), (std::vector<int>{95, kept, 96}));
+            EXPECT_EQ(Grid()->Cells(1, 2), QString::number(kept));
+            EXPECT_EQ(Grid()->Cells(2, 2), QString::number(kept - 100));
+            EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), QString::number(std::min(kept, 95)));
+            // Return goes on in the row below; Escape closes the editor.
+            EXPECT_EQ(Grid()->Inplace_Editor() != nullptr, end == Qt::Key_Return);
+            // A text that ends where it began is no change.
+            EXPECT_EQ(Form->isWindowModified(), kept != 94);
+        }
 }
 
-TEST_F(Main_Form_Editing_Test, LeavingTheEditorWithEscapeShowsTheReadingItApplied)
+TEST_F(Main_Form_Editing_Test, LeavingTheEditorKeepsTheReadingAndEscapePutsItBack)
 {
     Depth_Element *element = Add("E", {5, 6, 7});
     Show_Added();
     QLineEdit *editor = Type_In_Cell(1, 2, "99");
     ASSERT_NE(editor, nullptr);
+    Leave_Editor();
+    EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 99, 7}));
+    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "99", "7"}));
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "99");
+
+    // Escape goes back to the value the edit began with, not to the one before it.
+    editor = Type_In_Cell(1, 2, "12");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 12, 7}));
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(Grid()->Inplace_Editor(), nullptr);
     EXPECT_EQ(Readings(*element), (std::vector<int>{5, 99, 7}));
     EXPECT_EQ(Column(1), (std::vector<QString>{"5", "99", "7"}));
     EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "99");
+}
+
+TEST_F(Main_Form_Editing_Test, EscapeAfterTypingIntoANewRowTakesNoReading)
+{
+    Depth_Element *element = Add("E", {5, 6});
+    Depth_Element *empty = Add("Empty", {});
+    Show_Added();
+    QLineEdit *editor = Type_In_Cell(1, 2, "7");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return); // the new row below the last reading
+    editor = Grid()->Inplace_Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "99");
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 7, 99}));
+    QTest::keyClicks(editor, "x"); // refused: the row holds no reading again, and stays while typed in
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 7}));
+    EXPECT_EQ(Grid()->Inplace_Editor(), editor);
+    EXPECT_EQ(Grid()->Cells(3, 3), QString());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 7, 99}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 7}));
+    EXPECT_EQ(Column(1), (std::vector<QString>{"5", "7"}));
+    EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "2");
+
+    // A component without readings is left without any, its stored values as they were.
+    Click_Row(1);
+    const std::string before = Record_Bytes(*empty);
+    editor = Type_In_Cell(1, 1, "42");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Readings(*empty), std::vector<int>{42});
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(Readings(*empty), std::vector<int>{});
+    EXPECT_EQ(Record_Bytes(*empty), before);
+    EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), QStringLiteral("—"));
 }
 
 TEST_F(Main_Form_Editing_Test, TypingIntoAComponentWithoutReadingsMakesItsFirstReading)
@@ -115,7 +192,7 @@ TEST_F(Main_Form_Editing_Test, TypingIntoAComponentWithoutReadingsMakesItsFirstR
     EXPECT_EQ(Readings(*element), std::vector<int>{99});
     EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
     EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "2");
-    QTest::keyClick(editor, Qt::Key_Escape);
+    Leave_Editor();
     EXPECT_EQ(Column(1), std::vector<QString>{"99"});
 
     // Junk typed into the empty row adds nothing.
@@ -217,18 +294,19 @@ TEST_F(Main_Form_Editing_Test, InsertAndDeleteInTheGridAddAndRemoveReadings)
     EXPECT_EQ(Form->Current_Reading(), -1);
     EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
 
-    // Delete in an editor deletes characters, not readings.
+    // Delete in an editor deletes characters, not readings; an empty text is no reading.
     QLineEdit *editor = Type_In_Cell(1, 1, "8");
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Readings(*element), (std::vector<int>{8, 0, 7}));
     editor->setCursorPosition(0);
     QTest::keyClick(editor, Qt::Key_Delete);
-    EXPECT_EQ(Readings(*element), (std::vector<int>{8, 0, 7}));
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 0, 7}));
     EXPECT_EQ(editor->text(), "");
     // Nor anywhere outside the grid.
     Click_Cell(1, 2);
     Child<QLineEdit>("Element_Name_Edit")->setFocus();
     QTest::keyClick(Child<QLineEdit>("Element_Name_Edit"), Qt::Key_Delete);
-    EXPECT_EQ(Readings(*element), (std::vector<int>{8, 0, 7}));
+    EXPECT_EQ(Readings(*element), (std::vector<int>{5, 0, 7}));
 }
 
 TEST_F(Main_Form_Editing_Test, AddDataWithoutCurrentReadingAppendsAndKeepsTheOthers)
@@ -253,6 +331,7 @@ TEST_F(Main_Form_Editing_Test, AddDataOnAFullComponentChangesNothing)
     EXPECT_EQ(element->Depths[50], 50);
     EXPECT_EQ(Grid()->Row_Count(), Max_Points + 1);
     EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_EQ(Form->statusBar()->currentMessage(), QStringLiteral("每个构件最多 100 个测点"));
 }
 
 TEST_F(Main_Form_Editing_Test, RemoveDataTakesTheCurrentReadingButNeverTheLast)
@@ -271,6 +350,7 @@ TEST_F(Main_Form_Editing_Test, RemoveDataTakesTheCurrentReadingButNeverTheLast)
 
     Data_Menu_Action(1)->trigger(); // no current reading
     EXPECT_EQ(Readings(*three), (std::vector<int>{5, 7}));
+    EXPECT_EQ(Form->statusBar()->currentMessage(), QString());
 
     Click_Row(1);
     Click_Cell(1, 1);
@@ -278,6 +358,8 @@ TEST_F(Main_Form_Editing_Test, RemoveDataTakesTheCurrentReadingButNeverTheLast)
     Data_Menu_Action(1)->trigger();
     EXPECT_EQ(Readings(*one), std::vector<int>{4});
     EXPECT_EQ(Form->Current_Reading(), -1);
+    EXPECT_EQ(Form->statusBar()->currentMessage(), QStringLiteral("每个构件至少保留 1 个测点"));
+    EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
 TEST_F(Main_Form_Editing_Test, DesignThicknessStepRecomputesAtOnce)

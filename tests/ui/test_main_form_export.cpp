@@ -89,6 +89,7 @@ TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
         Dialogs.Save_Names.push_back(file);
         Action(e.Action)->trigger();
         EXPECT_EQ(Message_Texts(), std::vector<QString>{QString::fromUtf8(e.Message).arg(file)});
+        EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
         EXPECT_FALSE(QFile::exists(file));
     }
 }

@@ -34,11 +34,16 @@ public:
     struct Shown {
         QString Caption;
         QString Text;
+        bool Failure = false; // shown with the warning icon
     };
 
     void Show_Message(QWidget *, const QString &caption, const QString &text) override
     {
-        Messages.push_back({caption, text});
+        Messages.push_back({caption, text, false});
+    }
+    void Show_Failure(QWidget *, const QString &caption, const QString &text) override
+    {
+        Messages.push_back({caption, text, true});
     }
     bool Ask_Yes_No(QWidget *, const QString &caption, const QString &text) override
     {
@@ -237,6 +242,13 @@ protected:
         return editor;
     }
 
+    // Ends the edit under way in the grid as a click elsewhere does: the focus moves on.
+    void Leave_Editor()
+    {
+        List()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+
     std::vector<QString> Column(int column) const
     {
         std::vector<QString> cells;
@@ -251,6 +263,15 @@ protected:
     }
 
     static QString Name_Of(const Depth_Element &element) { return Gbk_To_QString(element.Name.str()); }
+
+    // For each message, whether it was shown as a failure (the warning icon).
+    std::vector<bool> Message_Failures() const
+    {
+        std::vector<bool> failures;
+        for (const auto &message : Dialogs.Messages)
+            failures.push_back(message.Failure);
+        return failures;
+    }
 
     std::vector<QString> Message_Texts() const
     {

@@ -12,6 +12,8 @@
 #include "Usb_sim.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QTreeView>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -48,6 +50,7 @@ public:
     using Main_Form_Test::Dialogs;
     using Main_Form_Test::Form;
     using Main_Form_Test::Type_In_Cell;
+    using Main_Form_Test::Leave_Editor;
 
 protected:
     void SetUp() override
@@ -198,7 +201,7 @@ const Step_Case Step_Cases[] = {
          QLineEdit *editor = t.Type_In_Cell(1, 2, "123");
          ASSERT_NE(editor, nullptr);
          QTest::keyClick(editor, Qt::Key_Backspace);
-         QTest::keyClick(editor, Qt::Key_Escape);
+         t.Leave_Editor();
          EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Depths[1], 12);
      },
      "撤销 输入厚度值"},
@@ -207,7 +210,7 @@ const Step_Case Step_Cases[] = {
          t.Click_Row(1);
          QLineEdit *editor = t.Type_In_Cell(1, 1, "42");
          ASSERT_NE(editor, nullptr);
-         QTest::keyClick(editor, Qt::Key_Escape);
+         t.Leave_Editor();
          EXPECT_EQ(t.Form->Open_Project().Get_Element(1)->Points_Num, 1);
      },
      "撤销 输入厚度值"},
@@ -292,14 +295,14 @@ TEST_F(Main_Form_Keeping_Test, EachCellTypedInIsAStepOfItsOwn)
     const std::string start = Project_Bytes();
     QLineEdit *editor = Type_In_Cell(1, 1, "11");
     ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Escape);
+    Leave_Editor();
     const std::string first = Project_Bytes();
     editor = Type_In_Cell(1, 3, "33");
     ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Escape);
+    Leave_Editor();
     editor = Type_In_Cell(1, 3, "4"); // the same cell again, a new burst
     ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Escape);
+    Leave_Editor();
     EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 3);
     Action("Undo_Act")->trigger();
     Action("Undo_Act")->trigger();
@@ -730,6 +733,7 @@ TEST_F(Main_Form_Keeping_Test, RecentFileThatIsGoneIsRemovedWithAMessage)
     Child<QMenu>("Recent_Menu")->actions()[1]->trigger();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]已不存在，已从最近打开的工程中移除。")
                                                         .arg(QDir::toNativeSeparators(gone))});
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
     EXPECT_EQ(Recent_Projects(), QStringList{kept});
     EXPECT_EQ(Child<QMenu>("Recent_Menu")->actions().size(), 1);
     EXPECT_EQ(Form->Project_File_Name(), kept);
@@ -748,6 +752,7 @@ TEST_F(Main_Form_Keeping_Test, RecentFileThatIsNowAFolderSaysSoAndChangesNothing
     Child<QMenu>("Recent_Menu")->actions()[1]->trigger();
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n这不是文件，而是文件夹。")
                                                         .arg(QDir::toNativeSeparators(moved))});
+    EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
     EXPECT_EQ(Form->Project_File_Name(), kept);
     EXPECT_EQ(Form->Open_Project().Agent.str(), "Kept");
     EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
@@ -813,6 +818,182 @@ TEST_F(Main_Form_Keeping_Test, KeysUndoRedoAndSave)
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("keys.prj"))));
     QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(Form->isVisible());
+}
+
+// ---- Undo and redo keys wherever the focus is ----
+
+struct Focus_Case {
+    const char *Name;
+    // Makes one change with the focus in the place and returns the widget that has the focus.
+    std::function<QWidget *(Main_Form_Keeping_Test &)> Change;
+};
+
+void PrintTo(const Focus_Case &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class Main_Form_History_Key_Test : public Main_Form_Keeping_Test, public testing::WithParamInterface<Focus_Case> {
+protected:
+    // The bytes the window's own 保存 writes now.
+    std::string Saved_Bytes()
+    {
+        Dialogs.Save_Names.push_back(Path(QStringLiteral("saved-%1.prj").arg(++Saves)));
+        Action("Save_Act")->trigger();
+        EXPECT_FALSE(Form->isWindowModified());
+        return Read_Bytes(Form->Project_File_Name());
+    }
+    static void Press(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+    }
+    int Saves = 0;
+};
+
+// A change made with a command, then one in the place: with the focus there, the keys take back
+// and redo both, the first of which no widget's own undo knows of.
+TEST_P(Main_Form_History_Key_Test, UndoAndRedoKeysActOnTheProjectsHistory)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Start_Project();
+    const std::string start = Project_Bytes();
+    Action("Create_Component_Act")->trigger();
+    const std::string before = Project_Bytes();
+    ASSERT_NE(before, start);
+    QWidget *place = GetParam().Change(*this);
+    ASSERT_NE(place, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), place);
+    const std::string after = Project_Bytes();
+    ASSERT_NE(after, before);
+    QUndoStack *history = Child<QUndoStack>("Undo_Stack");
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    // An edit of a reading under way ended first.
+    EXPECT_EQ(Child<S_String_Grid>("Data_View_Grid")->Inplace_Editor(), nullptr);
+    EXPECT_EQ(Saved_Bytes(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Saved_Bytes(), start);
+    EXPECT_EQ(history->index(), 0);
+    Press(Qt::Key_Z, Qt::ControlModifier); // nothing left to undo: nothing changes
+    EXPECT_EQ(Saved_Bytes(), start);
+
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Saved_Bytes(), before);
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Saved_Bytes(), after);
+    // No widget recorded a step of its own.
+    EXPECT_EQ(history->count(), 2);
+    // What the window shows follows the project.
+    ASSERT_GE(Selected_Row(), 0);
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), Name_Of(*Form->Open_Project().Get_Element(Selected_Row())));
+}
+
+QWidget *Type_Into_Spin(Main_Form_Keeping_Test &t, const char *name)
+{
+    auto *edit = t.Child<QSpinBox>(name);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "3");
+    return edit;
+}
+
+const Focus_Case Focus_Cases[] = {
+    {"grid_editor_just_opened_by_enter",
+     [](Main_Form_Keeping_Test &t) -> QWidget * {
+         QLineEdit *editor = t.Type_In_Cell(1, 1, "11");
+         if (!editor)
+             return nullptr;
+         QTest::keyClick(editor, Qt::Key_Return);
+         return t.Child<S_String_Grid>("Data_View_Grid")->Inplace_Editor();
+     }},
+    {"grid_editor_with_typed_text",
+     [](Main_Form_Keeping_Test &t) -> QWidget * { return t.Type_In_Cell(1, 2, "42"); }},
+    {"grid_editor_with_refused_text_after_a_reading",
+     [](Main_Form_Keeping_Test &t) -> QWidget * {
+         QLineEdit *editor = t.Type_In_Cell(1, 1, "11");
+         if (!editor)
+             return nullptr;
+         QTest::keyClick(editor, Qt::Key_Return);
+         QTest::keyClicks(t.Child<S_String_Grid>("Data_View_Grid")->Inplace_Editor(), "9x");
+         return t.Child<S_String_Grid>("Data_View_Grid")->Inplace_Editor();
+     }},
+    {"design_thickness", [](Main_Form_Keeping_Test &t) { return Type_Into_Spin(t, "Design_Depth_Edit"); }},
+    {"positive_limit", [](Main_Form_Keeping_Test &t) { return Type_Into_Spin(t, "Positive_Limit_Edit"); }},
+    {"negative_limit", [](Main_Form_Keeping_Test &t) { return Type_Into_Spin(t, "Negative_Limit_Edit"); }},
+    {"component_name",
+     [](Main_Form_Keeping_Test &t) -> QWidget * {
+         auto *edit = t.Child<QLineEdit>("Element_Name_Edit");
+         edit->setFocus();
+         QTest::keyClick(edit, Qt::Key_End);
+         QTest::keyClicks(edit, "xyz");
+         return edit;
+     }},
+    {"check_date",
+     [](Main_Form_Keeping_Test &t) -> QWidget * {
+         auto *edit = t.Child<S_Date_Edit>("Date_Edit");
+         edit->setFocus();
+         edit->setSelectedSection(QDateTimeEdit::YearSection);
+         QTest::keyClick(edit, Qt::Key_Up);
+         return edit;
+     }},
+    {"component_list",
+     [](Main_Form_Keeping_Test &t) -> QWidget * {
+         auto *list = t.Child<QTreeView>("Element_List");
+         list->setFocus();
+         QTest::keyClick(list, Qt::Key_Insert);
+         return list;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, Main_Form_History_Key_Test, testing::ValuesIn(Focus_Cases),
+                         [](const testing::TestParamInfo<Focus_Case> &info) { return std::string(info.param.Name); });
+
+// The context menus of the window's edits offer the project's undo and redo, not their own.
+TEST_F(Main_Form_Keeping_Test, EditMenusOfferTheProjectsUndoAndRedo)
+{
+    for (const char *name : {"Element_Name_Edit", "Design_Depth_Edit"}) {
+        SCOPED_TRACE(name);
+        Form->Show_Project(Depth_Project());
+        Start_Project();
+        const std::string before = Project_Bytes();
+        auto *edit = Child<QWidget>(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "4");
+        ASSERT_NE(Project_Bytes(), before);
+        QStringList entries;
+        bool undone = false;
+        // A spin box's menu runs its own loop: it is read and answered once it is up.
+        std::function<void()> use_menu = [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                QTimer::singleShot(10, use_menu);
+                return;
+            }
+            for (QAction *entry : menu->actions())
+                entries << (entry->objectName().isEmpty() ? entry->text() : entry->objectName());
+            if (menu->actions().contains(Action("Undo_Act"))) {
+                Action("Undo_Act")->trigger();
+                undone = true;
+            }
+            menu->close();
+        };
+        QTimer::singleShot(0, use_menu);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &request);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !entries.isEmpty() && !QApplication::activePopupWidget(); }, 10000));
+        EXPECT_TRUE(entries.contains(QStringLiteral("Undo_Act")));
+        EXPECT_TRUE(entries.contains(QStringLiteral("Redo_Act")));
+        // The edit's own entries, in the words Qt gives them, are gone.
+        for (const char *own : {"&Undo", "&Redo"})
+            for (const QString &entry : entries)
+                EXPECT_FALSE(entry.startsWith(QCoreApplication::translate("QLineEdit", own))) << own;
+        EXPECT_TRUE(undone);
+        EXPECT_EQ(Project_Bytes(), before);
+    }
 }
 
 // ---- Recovery copy ----

@@ -69,6 +69,7 @@ TEST_F(Main_Form_Report_Test, MissingTemplateIsToldAndNothingIsAsked)
     Action("Print_Preview_Act")->trigger();
     Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(Message_Texts(), (std::vector<QString>{expected, expected, expected}));
+    EXPECT_EQ(Message_Failures(), std::vector<bool>(3, true));
     EXPECT_EQ(Dialogs.Printer_Dialogs, 0);
     EXPECT_TRUE(Dialogs.Modal_Dialogs.empty());
     EXPECT_EQ(Dialogs.Save_Names.size(), 1u);

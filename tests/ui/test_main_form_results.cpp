@@ -26,6 +26,7 @@ public:
     using Main_Form_Test::Click_Cell;
     using Main_Form_Test::Grid;
     using Main_Form_Test::Type_In_Cell;
+    using Main_Form_Test::Leave_Editor;
 
     void SetUp() override
     {
@@ -139,7 +140,7 @@ TEST_F(Main_Form_Results_Test, EveryEditIsFollowedByTheGridTheChartThePanelTheTo
              QLineEdit *editor = t.Type_In_Cell(1, 3, "80");
              QTest::keyClick(editor, Qt::Key_Return);
              QTest::keyClicks(t.Grid()->Inplace_Editor(), "108"); // on the upper limit
-             QTest::keyClick(t.Grid()->Inplace_Editor(), Qt::Key_Escape);
+             t.Leave_Editor();
          },
          {95, 100, 80, 108}, {pass, pass, fail, pass}, "-5", "+8"},
         {"limit change", [](T &t, TMain_Form &form) { t.Type_In_Spin(Child_Named<QSpinBox>(form, "Negative_Limit_Edit"), "-20"); },
