@@ -49,4 +49,18 @@ inline void Fill_Project(Depth_Project &project, int components)
     }
 }
 
+// Gives every component a location of 20 characters and a remark of two lines, as an inspector
+// writes them, and the project its people and instrument: the extension block of a full project.
+inline void Fill_Inspection_Record(Depth_Project &project)
+{
+    for (const auto &element : project.Elements) {
+        element->Location = "3号楼 5层 B-C/2-3轴 北侧板底";
+        element->Remark = "板底局部蜂窝麻面，已通知施工单位处理。\n复测合格。";
+    }
+    project.Details.Testing_Organisation = "某某建设工程质量检测有限公司";
+    project.Details.Tester = "张三";
+    project.Details.Reviewer = "李四";
+    project.Details.Approver = "王五";
+}
+
 } // namespace bench

@@ -79,6 +79,16 @@ public:
     int32_t Depths[Max_Points]; // zero in a new component
     uint8_t Pass_Flags[Max_Points];
 
+    // The component's part of the inspection record, in UTF-8 and not limited to what code page
+    // 936 can store; the project file keeps them in its extension block. Where it is (部位, at
+    // most Largest_Location characters) and a remark of one or more lines (备注, at most
+    // Largest_Remark characters).
+    std::string Location;
+    std::string Remark;
+    // The members of its entry in the extension block that this program does not know, as read
+    // (a JSON object's text, empty for none); written back with it.
+    std::string Unknown_Fields;
+
 private:
     struct Unfilled {};
     Depth_Element(const Depth_Element &fresh, Unfilled);

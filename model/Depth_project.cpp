@@ -192,12 +192,13 @@ bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size)
     // Every component starts from the construction values of one new component, which spares a
     // look at the clock and filling in what the record replaces anyway.
     const Depth_Element fresh;
+    const std::size_t first = Elements.size();
     for (uint32_t read = 0; read < count; ++read) {
         Elements.push_back(Depth_Element::Make_To_Load(fresh));
         if (!Elements.back()->Load_New(in))
             return false;
     }
-    return true;
+    return Read_Extension(in, *this, first, size - in.Offset());
 }
 
 bool Depth_Project::Save_To_Stream(std::ostream &out) const
@@ -210,7 +211,7 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
     for (const auto &element : Elements)
         if (!element->Save_To_Stream(out))
             return false;
-    return true;
+    return Write_Extension(out, *this);
 }
 
 bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)

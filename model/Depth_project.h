@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Depth_element.h"
+#include "Inspection_details.h"
+#include "Project_extension.h"
 #include "S_string.h"
 
 #include <cstddef>
@@ -51,9 +53,10 @@ public:
     unsigned Element_Count() const { return static_cast<unsigned>(Elements.size()); }
     void Clear_Elements();
 
-    // Reads a project file into this project: the file's texts replace ours, its
-    // components are appended. True when everything the file announces was read; otherwise
-    // failure, when given, tells why.
+    // Reads a project file into this project: the file's texts and inspection details replace
+    // ours, its components are appended. True when everything the file announces was read;
+    // otherwise failure, when given, tells why. An extension block that cannot be read is no
+    // failure: Extension.Problem tells what is wrong with it.
     bool Load_From_File(const std::string &path, Load_Failure *failure = nullptr);
     // Writes the project file. The new file is written beside the old one and replaces it
     // only once it is completely written and on the disk; a failed save leaves the old file
@@ -78,6 +81,11 @@ public:
     S_String Check_Basis;
 
     std::vector<std::unique_ptr<Depth_Element>> Elements;
+
+    // The rest of the inspection record, kept in the file's extension block with the components'
+    // own fields. A load replaces them as it does the texts.
+    Inspection_Details Details;
+    Extension_State Extension;
 
 private:
     // size: of the file, in bytes, when known; 0 otherwise.

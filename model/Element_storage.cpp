@@ -42,6 +42,7 @@ constexpr std::size_t Guard_Size = 0;
 constexpr std::size_t Room_Size = (sizeof(Depth_Element) + Guard_Size + alignof(std::max_align_t) - 1) /
                                   alignof(std::max_align_t) * alignof(std::max_align_t);
 static_assert(alignof(Depth_Element) <= alignof(std::max_align_t));
+static_assert(element_storage::Kept_Limit >= 100000 * Room_Size, "the kept blocks hold a project of 100,000");
 
 // How many components of its block are still to be released. While a thread still takes from
 // the block, the count also holds Unclaimed less the components taken, so that it cannot reach

@@ -12,7 +12,7 @@
 namespace element_storage {
 
 // Bytes of released blocks kept at most: room for the components of a project of 100,000.
-inline constexpr std::size_t Kept_Limit = std::size_t{64} << 20;
+inline constexpr std::size_t Kept_Limit = std::size_t{80} << 20;
 
 // Room for one Depth_Element; throws std::bad_alloc when the system has no memory left.
 void *Allocate();

@@ -8,6 +8,8 @@ struct Civil_Date {
     int Year = 0;
     int Month = 0;
     int Day = 0;
+
+    friend bool operator==(const Civil_Date &, const Civil_Date &) = default;
 };
 
 std::string Format_Short_Date(const Civil_Date &date);

@@ -178,6 +178,8 @@ void TMain_Form::Take_Project(Depth_Project &&project, const QString &path)
 {
     Project.Clear_Elements();
     Set_Texts(Project, Texts_Of(project));
+    Project.Details = std::move(project.Details);
+    Project.Extension = std::move(project.Extension);
     Project.Elements = std::move(project.Elements);
     project.Elements.clear();
     Current_Item = No_Item;

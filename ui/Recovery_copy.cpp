@@ -129,6 +129,8 @@ void Recovery_Copy::Take_Snapshot()
         helper.join();
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
         Snapshot.Text(i) = Project.Text(i);
+    Snapshot.Details = Project.Details;
+    Snapshot.Extension = Project.Extension;
     // A relative name would be taken in whatever folder the program is started from next.
     const QString name = File_Name();
     Snapshot_Name = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();

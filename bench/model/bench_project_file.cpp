@@ -12,6 +12,10 @@
 // virtual machine that hands freed memory back to its host, memory fresh from the system costs
 // many times what the parsing does, and more so the longer it lay unused.
 //
+// BM_Inspection_Record saves and loads the same project with every component's location and
+// remark filled in (Large_project.h), each timed against the save and load of the project without
+// them in the same iteration: record_save_ratio and record_load_ratio (goal at most 1.5 each).
+//
 // The safe save syncs the new file to the disk before it replaces the old one, so the raw write
 // it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
 // without the sync. The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp.
@@ -154,6 +158,39 @@ void BM_Load_From_File(benchmark::State &state)
     Set_Ratio(state, "first_load_ratio", first, first_raw);
 }
 
+// Save and load of the project with and without its inspection record, alternating in each
+// iteration so that both meet the same machine.
+void BM_Inspection_Record(benchmark::State &state)
+{
+    Large_File &file = Shared_File();
+    Depth_Project recorded;
+    bench::Fill_Project(recorded, Component_Count);
+    bench::Fill_Inspection_Record(recorded);
+    const std::string path = Bench_Path("recorded.prj");
+    double plain_save = 0, plain_load = 0, record_save = 0, record_load = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!file.Project.Save_To_File(file.Path))
+            state.SkipWithError("Save_To_File failed");
+        plain_save += Seconds_Since(start);
+        start = Clock::now();
+        if (!recorded.Save_To_File(path))
+            state.SkipWithError("Save_To_File failed");
+        const double seconds = Seconds_Since(start);
+        record_save += seconds;
+        plain_load += Timed_Load(state, file.Path);
+        const double load = Timed_Load(state, path);
+        record_load += load;
+        state.SetIterationTime(seconds + load);
+    }
+    std::remove(path.c_str());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["record_save_ms"] = record_save / n * 1e3;
+    state.counters["record_load_ms"] = record_load / n * 1e3;
+    Set_Ratio(state, "record_save_ratio", record_save, plain_save);
+    Set_Ratio(state, "record_load_ratio", record_load, plain_load);
+}
+
 std::size_t In_Memory_Size(const Depth_Project &project)
 {
     std::size_t size = project.Elements.capacity() * sizeof(project.Elements[0]);
@@ -196,6 +233,7 @@ void BM_Load_Memory(benchmark::State &state)
 
 BENCHMARK(BM_Save_To_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Load_From_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Inspection_Record)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Load_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "Depth_project.h"
 #include "Instrument_record.h"
+#include "Project_extension.h"
 #include "Instrument_scenario.h"
 #include "Model_test_support.h"
 
@@ -80,6 +81,32 @@ std::vector<std::string> Project_File_Fixtures()
         texts().Int32(-1).Raw(a1.str()).str(),                        // a huge component count
         std::string(),
     };
+}
+
+// The extension block's seeds: a first byte with the number of components and whether the rest
+// is a payload (bit 3) or a whole block, as fuzz_extension_block takes them.
+std::vector<std::string> Extension_Block_Fixtures()
+{
+    const std::vector<std::pair<int, std::string>> payloads = {
+        {2, R"({"components":[{"location":"3号楼 5层 B-C/2-3轴"},{"remark":"第一行\n第二行 😀"}],)"
+            R"("project":{"testing_organisation":"检测公司","tester":"张三","reviewer":"李四","approver":"王五",)"
+            R"("instrument_model":"TK360-R","instrument_serial":"SN1","calibration_certificate":"JD-1",)"
+            R"("calibration_valid_until":"2027-03-31"}})"},
+        {1, R"({"rule":{"name":"GB","limits":[10,-5.5e1,true,null]},"components":[{"x":{"y":[]}}],"project":{"w":"\u00e9\ud83d\ude00"}})"},
+        {0, R"({"components":[],"project":{}})"},
+        {3, R"( { "components" : [ {} , { "location" : "a" } , { } ] } )"},
+    };
+    std::vector<std::string> seeds;
+    for (const auto &[components, payload] : payloads)
+        seeds.push_back(std::string(1, static_cast<char>(components | 8)) + payload);
+    Depth_Project project;
+    project.Add_Element()->Location = "L";
+    project.Add_Element()->Remark = "R\n";
+    project.Details.Calibration_Valid_Until = Civil_Date{2028, 2, 29};
+    const std::string block = Extension_Block_Of(project);
+    seeds.push_back(std::string(1, '\2') + block);
+    seeds.push_back(std::string(1, '\2') + block.substr(0, block.size() / 2));
+    return seeds;
 }
 
 std::vector<Record_Image> Scenario_Records_Of(const fs::path &folder)
@@ -203,6 +230,10 @@ int main(int argc, char **argv)
         fs::remove(downloaded);
         fs::copy(projects.Path(), out / "csv_export", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
 
+        Corpus blocks(out, "extension_block");
+        for (const std::string &seed : Extension_Block_Fixtures())
+            blocks.Add(seed);
+
         Corpus dates(out, "short_date");
         Corpus texts(out, "gbk_round_trip");
         for (const Record_Image &image : scenario_records) {
@@ -228,8 +259,10 @@ int main(int argc, char **argv)
         for (const std::string &line : Lines_Of(default_template))
             texts.Add(line);
 
-        std::printf("seed corpora in %s: %zu project files, %zu records, %zu dates, %zu texts, %zu templates\n",
-                    out.c_str(), projects.Size(), records.Size(), dates.Size(), texts.Size(), templates.Size());
+        std::printf("seed corpora in %s: %zu project files, %zu extension blocks, %zu records, %zu dates, %zu texts, "
+                    "%zu templates\n",
+                    out.c_str(), projects.Size(), blocks.Size(), records.Size(), dates.Size(), texts.Size(),
+                    templates.Size());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());
         return 1;

@@ -1,0 +1,629 @@
+#include "Extension_payload.h"
+
+#include "Depth_project.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The inspection details' texts and their names in the payload.
+struct Detail_Member {
+    const char *Key;
+    std::string Inspection_Details::*Field;
+};
+constexpr Detail_Member Detail_Members[] = {
+    {"testing_organisation", &Inspection_Details::Testing_Organisation},
+    {"tester", &Inspection_Details::Tester},
+    {"reviewer", &Inspection_Details::Reviewer},
+    {"approver", &Inspection_Details::Approver},
+    {"instrument_model", &Inspection_Details::Instrument_Model},
+    {"instrument_serial", &Inspection_Details::Instrument_Serial},
+    {"calibration_certificate", &Inspection_Details::Calibration_Certificate},
+};
+constexpr const char *Valid_Until_Key = "calibration_valid_until";
+constexpr const char *Location_Key = "location";
+constexpr const char *Remark_Key = "remark";
+
+// UTF-8 as JSON takes it: the end of the well-formed sequence that starts at text, or null.
+inline const char *Sequence_End(const char *text, const char *end)
+{
+    const auto byte = [text](int i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return text + 1;
+    int length = 4;
+    unsigned char low = 0x80, high = 0xBF; // of the second byte
+    if (lead < 0xC2 || lead > 0xF4)
+        return nullptr;
+    if (lead < 0xE0)
+        length = 2;
+    else if (lead < 0xF0) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else {
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing beyond U+10FFFF
+    }
+    if (end - text < length || byte(1) < low || byte(1) > high)
+        return nullptr;
+    for (int i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return nullptr;
+    return text + length;
+}
+
+void Append_Utf8(std::string &text, unsigned code)
+{
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+        return;
+    }
+    const int continuation = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    static const unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+    text += static_cast<char>(leads[continuation] | code >> (6 * continuation));
+    for (int i = continuation - 1; i >= 0; --i)
+        text += static_cast<char>(0x80 | (code >> (6 * i) & 0x3F));
+}
+
+// The JSON text of a string: at most limit characters of it, a byte that is not UTF-8 as U+FFFD.
+void Append_Quoted(std::string &out, std::string_view text, std::size_t limit)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const char *next = text.data();
+    const char *const end = next + text.size();
+    const char *run = next; // copied as it is
+    for (std::size_t count = 0; next < end && count < limit; ++count) {
+        const auto c = static_cast<unsigned char>(*next);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++next;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (const char *after = Sequence_End(next, end)) {
+                next = after;
+                continue;
+            }
+            out.append(run, next);
+            out += "\xEF\xBF\xBD";
+            run = ++next;
+            continue;
+        }
+        out.append(run, next);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+        run = ++next;
+    }
+    out.append(run, next);
+    out += '"';
+}
+
+bool Is_Iso_Date_Shape(const std::string &text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+// "YYYY-MM-DD", or empty for no date and for one that is no calendar date.
+std::string Date_Text(const std::optional<Civil_Date> &date)
+{
+    if (!date)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->Year, date->Month, date->Day);
+    Civil_Date parsed;
+    if (!Is_Iso_Date_Shape(text) || !Parse_Short_Date(text, parsed) || !(parsed == *date))
+        return {};
+    return text;
+}
+
+// Why a payload is refused; thrown only within the reading.
+struct Refusal {
+    std::string Why;
+};
+
+[[noreturn]] void Refuse(std::string why)
+{
+    throw Refusal{std::move(why)};
+}
+
+constexpr const char *Not_Json = "不是有效的 JSON";
+
+// Reads JSON (RFC 8259) straight into the fields it is meant for. A large project's payload
+// holds two texts for each of its components; the general parser would take several times as
+// long as the rest of the file, so it reads only the members this program does not know.
+class Payload_Reader {
+public:
+    explicit Payload_Reader(std::string_view text) : Next(text.data()), End(text.data() + text.size()) {}
+
+    bool At_End()
+    {
+        Skip_Space();
+        return Next == End;
+    }
+    bool Next_Is(char c)
+    {
+        Skip_Space();
+        return Next < End && *Next == c;
+    }
+    bool Take(char c)
+    {
+        if (!Next_Is(c))
+            return false;
+        ++Next;
+        return true;
+    }
+    void Expect(char c)
+    {
+        if (!Take(c))
+            Refuse(Not_Json);
+    }
+
+    // Calls member(key) for each member, with the reader at its value, which member reads.
+    template <class Member> void Read_Object(int depth, Member &&member)
+    {
+        Check_Depth(depth);
+        Expect('{');
+        if (Take('}'))
+            return;
+        std::string key;
+        do {
+            Read_String(key);
+            Expect(':');
+            member(key);
+        } while (Take(','));
+        Expect('}');
+    }
+    // Calls item() for each item, with the reader at it.
+    template <class Item> void Read_Array(int depth, Item &&item)
+    {
+        Check_Depth(depth);
+        Expect('[');
+        if (Take(']'))
+            return;
+        do
+            item();
+        while (Take(','));
+        Expect(']');
+    }
+    // The number of characters read.
+    std::size_t Read_String(std::string &text);
+    // Passes over one value, nested at most to Largest_Payload_Depth counted from depth; its text.
+    std::string_view Skip_Value(int depth);
+
+private:
+    static void Check_Depth(int depth)
+    {
+        if (depth > Largest_Payload_Depth)
+            Refuse("嵌套超过 " + std::to_string(Largest_Payload_Depth) + " 层");
+    }
+    void Skip_Space()
+    {
+        while (Next < End && (*Next == ' ' || *Next == '\n' || *Next == '\r' || *Next == '\t'))
+            ++Next;
+    }
+    void Read_Escape(std::string &text);
+    unsigned Read_Hex4();
+    void Skip_Digits();
+    void Skip_Number();
+    void Skip_Word(std::string_view word);
+
+    const char *Next;
+    const char *const End;
+};
+
+std::size_t Payload_Reader::Read_String(std::string &text)
+{
+    Expect('"');
+    text.clear();
+    std::size_t characters = 0;
+    const char *run = Next; // taken as it is
+    for (;; ++characters) {
+        if (Next == End)
+            Refuse(Not_Json);
+        const auto c = static_cast<unsigned char>(*Next);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++Next;
+            continue;
+        }
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            text.append(run, Next);
+            ++Next;
+            Read_Escape(text);
+            run = Next;
+            continue;
+        }
+        if (c < 0x20)
+            Refuse(Not_Json);
+        const char *after = Sequence_End(Next, End);
+        if (!after)
+            Refuse("含有不是 UTF-8 的字节");
+        Next = after;
+    }
+    text.append(run, Next);
+    ++Next;
+    return characters;
+}
+
+void Payload_Reader::Read_Escape(std::string &text)
+{
+    if (Next == End)
+        Refuse(Not_Json);
+    switch (*Next++) {
+    case '"': text += '"'; return;
+    case '\\': text += '\\'; return;
+    case '/': text += '/'; return;
+    case 'b': text += '\b'; return;
+    case 'f': text += '\f'; return;
+    case 'n': text += '\n'; return;
+    case 'r': text += '\r'; return;
+    case 't': text += '\t'; return;
+    case 'u': break;
+    default: Refuse(Not_Json);
+    }
+    unsigned code = Read_Hex4();
+    if (code >= 0xDC00 && code <= 0xDFFF)
+        Refuse(Not_Json); // the second half of a pair alone
+    if (code >= 0xD800 && code <= 0xDBFF) {
+        if (End - Next < 2 || Next[0] != '\\' || Next[1] != 'u')
+            Refuse(Not_Json);
+        Next += 2;
+        const unsigned second = Read_Hex4();
+        if (second < 0xDC00 || second > 0xDFFF)
+            Refuse(Not_Json);
+        code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
+    }
+    Append_Utf8(text, code);
+}
+
+unsigned Payload_Reader::Read_Hex4()
+{
+    if (End - Next < 4)
+        Refuse(Not_Json);
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *Next++;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            Refuse(Not_Json);
+        code = code << 4 | static_cast<unsigned>(digit);
+    }
+    return code;
+}
+
+void Payload_Reader::Skip_Digits()
+{
+    if (Next == End || *Next < '0' || *Next > '9')
+        Refuse(Not_Json);
+    while (Next < End && *Next >= '0' && *Next <= '9')
+        ++Next;
+}
+
+void Payload_Reader::Skip_Number()
+{
+    if (Next < End && *Next == '-')
+        ++Next;
+    if (Next < End && *Next == '0')
+        ++Next; // no leading zeros
+    else
+        Skip_Digits();
+    if (Next < End && *Next == '.') {
+        ++Next;
+        Skip_Digits();
+    }
+    if (Next < End && (*Next == 'e' || *Next == 'E')) {
+        ++Next;
+        if (Next < End && (*Next == '+' || *Next == '-'))
+            ++Next;
+        Skip_Digits();
+    }
+}
+
+void Payload_Reader::Skip_Word(std::string_view word)
+{
+    if (static_cast<std::size_t>(End - Next) < word.size() || std::string_view(Next, word.size()) != word)
+        Refuse(Not_Json);
+    Next += word.size();
+}
+
+std::string_view Payload_Reader::Skip_Value(int depth)
+{
+    Skip_Space();
+    const char *const start = Next;
+    if (Next == End)
+        Refuse(Not_Json);
+    switch (*Next) {
+    case '{':
+        Read_Object(depth, [&](const std::string &) { Skip_Value(depth + 1); });
+        break;
+    case '[':
+        Read_Array(depth, [&] { Skip_Value(depth + 1); });
+        break;
+    case '"': {
+        std::string passed;
+        Read_String(passed);
+        break;
+    }
+    case 't': Skip_Word("true"); break;
+    case 'f': Skip_Word("false"); break;
+    case 'n': Skip_Word("null"); break;
+    default: Skip_Number();
+    }
+    return {start, static_cast<std::size_t>(Next - start)};
+}
+
+// A value this program does not know, kept as the general parser reads it.
+Json Read_Unknown(Payload_Reader &reader, int depth)
+{
+    const std::string_view text = reader.Skip_Value(depth);
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception &) {
+        Refuse(Not_Json); // a number too large for a double, for one
+    }
+}
+
+// The members kept unknown as an object's text; empty for none.
+std::string Text_Of(const Json &unknown)
+{
+    return unknown.is_null() ? std::string() : unknown.dump();
+}
+
+// What the payload gives the project itself; the components' fields go straight to them.
+struct Parsed_Payload {
+    Inspection_Details Details;
+    Json Unknown;
+    Json Unknown_Project;
+};
+
+// The components a payload's entries belong to.
+struct Entry_Targets {
+    std::vector<std::unique_ptr<Depth_Element>> &Elements;
+    std::size_t First;
+    std::size_t Count() const { return Elements.size() - First; }
+};
+
+void Clear_Fields(const Entry_Targets &targets)
+{
+    for (std::size_t i = targets.First; i < targets.Elements.size(); ++i) {
+        Depth_Element &element = *targets.Elements[i];
+        element.Location.clear();
+        element.Remark.clear();
+        element.Unknown_Fields.clear();
+    }
+}
+
+// component: from 1, or 0 for the project's own members.
+std::string Member_Name(std::size_t component, const std::string &key)
+{
+    return (component ? "第 " + std::to_string(component) + " 个构件的" : std::string()) + "“" + key + "”";
+}
+
+void Read_Text(Payload_Reader &reader, std::size_t component, const std::string &key, std::string &text,
+               std::size_t limit)
+{
+    if (!reader.Next_Is('"'))
+        Refuse(Member_Name(component, key) + "不是文本");
+    if (reader.Read_String(text) > limit)
+        Refuse(Member_Name(component, key) + "超过 " + std::to_string(limit) + " 个字符");
+}
+
+std::optional<Civil_Date> Read_Date(Payload_Reader &reader, const std::string &key)
+{
+    std::string text;
+    Read_Text(reader, 0, key, text, Largest_Detail_Text);
+    if (text.empty())
+        return std::nullopt;
+    Civil_Date date;
+    if (!Is_Iso_Date_Shape(text) || !Parse_Short_Date(text, date))
+        Refuse(Member_Name(0, key) + "不是日期");
+    return date;
+}
+
+void Read_Project(Payload_Reader &reader, Parsed_Payload &parsed)
+{
+    if (!reader.Next_Is('{'))
+        Refuse("“project”不是对象");
+    parsed.Details = Inspection_Details();
+    parsed.Unknown_Project = Json();
+    reader.Read_Object(2, [&](const std::string &key) {
+        for (const Detail_Member &member : Detail_Members)
+            if (key == member.Key) {
+                Read_Text(reader, 0, key, parsed.Details.*member.Field, Largest_Detail_Text);
+                return;
+            }
+        if (key == Valid_Until_Key)
+            parsed.Details.Calibration_Valid_Until = Read_Date(reader, key);
+        else
+            parsed.Unknown_Project[key] = Read_Unknown(reader, 3);
+    });
+}
+
+std::string Count_Mismatch(std::size_t expected)
+{
+    return "构件条目数与文件中的 " + std::to_string(expected) + " 个构件不符";
+}
+
+void Read_Components(Payload_Reader &reader, const Entry_Targets &targets)
+{
+    if (!reader.Next_Is('['))
+        Refuse("“components”不是数组");
+    const std::size_t expected = targets.Count();
+    std::size_t read = 0;
+    reader.Read_Array(2, [&] {
+        const std::size_t number = ++read;
+        if (number > expected)
+            Refuse(Count_Mismatch(expected));
+        if (!reader.Next_Is('{'))
+            Refuse("第 " + std::to_string(number) + " 个构件条目不是对象");
+        Depth_Element &element = *targets.Elements[targets.First + number - 1];
+        element.Location.clear(); // of an earlier "components" of the same payload
+        element.Remark.clear();
+        Json unknown;
+        reader.Read_Object(3, [&](const std::string &key) {
+            if (key == Location_Key)
+                Read_Text(reader, number, key, element.Location, Largest_Location);
+            else if (key == Remark_Key)
+                Read_Text(reader, number, key, element.Remark, Largest_Remark);
+            else
+                unknown[key] = Read_Unknown(reader, 4);
+        });
+        element.Unknown_Fields = Text_Of(unknown);
+    });
+    if (read != expected)
+        Refuse(Count_Mismatch(expected));
+}
+
+Parsed_Payload Parse(std::string_view payload, const Entry_Targets &targets)
+{
+    Parsed_Payload parsed;
+    Payload_Reader reader(payload);
+    if (!reader.Next_Is('{'))
+        Refuse("不是 JSON 对象");
+    reader.Read_Object(1, [&](const std::string &key) {
+        if (key == "components")
+            Read_Components(reader, targets);
+        else if (key == "project")
+            Read_Project(reader, parsed);
+        else
+            parsed.Unknown[key] = Read_Unknown(reader, 2);
+    });
+    if (!reader.At_End())
+        Refuse(Not_Json);
+    return parsed;
+}
+
+// Writes an object's members: those named, then the ones kept unknown.
+class Object_Writer {
+public:
+    explicit Object_Writer(std::string &out) : Out(out) { Out += '{'; }
+    std::string &Key(std::string_view key)
+    {
+        Separate();
+        Out += '"';
+        Out += key;
+        Out += "\":";
+        return Out;
+    }
+    void Text(std::string_view key, std::string_view text, std::size_t limit)
+    {
+        Append_Quoted(Key(key), text, limit);
+    }
+    // members: an object's text, as Text_Of gives it.
+    void Unknown(const std::string &members)
+    {
+        if (members.size() <= 2)
+            return;
+        Separate();
+        Out.append(members, 1, members.size() - 2);
+    }
+    void End() { Out += '}'; }
+
+private:
+    void Separate()
+    {
+        if (!First)
+            Out += ',';
+        First = false;
+    }
+    std::string &Out;
+    bool First = true;
+};
+
+bool Holds_Fields(const Depth_Element &element)
+{
+    return !element.Location.empty() || !element.Remark.empty() || !element.Unknown_Fields.empty();
+}
+
+} // namespace
+
+bool Holds_Extended_Data(const Depth_Project &project)
+{
+    return !(project.Details == Inspection_Details()) || !project.Extension.Unknown_Keys.empty() ||
+           !project.Extension.Unknown_Project_Keys.empty() ||
+           std::any_of(project.Elements.begin(), project.Elements.end(),
+                       [](const auto &element) { return Holds_Fields(*element); });
+}
+
+std::string Extension_Payload_Of(const Depth_Project &project)
+{
+    std::size_t size = 512 + project.Extension.Unknown_Keys.size() + project.Extension.Unknown_Project_Keys.size();
+    for (const auto &element : project.Elements)
+        size += 32 + element->Location.size() + element->Remark.size() + element->Unknown_Fields.size();
+    std::string out;
+    out.reserve(size);
+
+    Object_Writer top(out);
+    top.Key("components") += '[';
+    for (std::size_t i = 0; i < project.Elements.size(); ++i) {
+        const Depth_Element &element = *project.Elements[i];
+        if (i > 0)
+            out += ',';
+        Object_Writer entry(out);
+        if (!element.Location.empty())
+            entry.Text(Location_Key, element.Location, Largest_Location);
+        if (!element.Remark.empty())
+            entry.Text(Remark_Key, element.Remark, Largest_Remark);
+        entry.Unknown(element.Unknown_Fields);
+        entry.End();
+    }
+    out += ']';
+
+    top.Key("project");
+    Object_Writer details(out);
+    for (const Detail_Member &member : Detail_Members)
+        details.Text(member.Key, project.Details.*member.Field, Largest_Detail_Text);
+    details.Text(Valid_Until_Key, Date_Text(project.Details.Calibration_Valid_Until), Largest_Detail_Text);
+    details.Unknown(project.Extension.Unknown_Project_Keys);
+    details.End();
+
+    top.Unknown(project.Extension.Unknown_Keys);
+    top.End();
+    return out;
+}
+
+bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why)
+{
+    // A large project's texts are read into their components at once; a refusal empties them again.
+    const Entry_Targets targets{project.Elements, std::min(first, project.Elements.size())};
+    try {
+        Parsed_Payload parsed = Parse(payload, targets);
+        std::string unknown = Text_Of(parsed.Unknown);
+        std::string unknown_project = Text_Of(parsed.Unknown_Project);
+        project.Details = std::move(parsed.Details);
+        project.Extension.Unknown_Keys = std::move(unknown);
+        project.Extension.Unknown_Project_Keys = std::move(unknown_project);
+        return true;
+    } catch (const Refusal &refusal) {
+        why = refusal.Why;
+    } catch (const std::bad_alloc &) {
+        why = "内存不足";
+    }
+    Clear_Fields(targets);
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class Depth_Project;
+
+// The payload of the project file's extension block: one UTF-8 JSON object,
+//   {"components": [{"location": "…", "remark": "…"}, {}, …],
+//    "project": {"testing_organisation": "…", "tester": "…", "reviewer": "…", "approver": "…",
+//                "instrument_model": "…", "instrument_serial": "…",
+//                "calibration_certificate": "…", "calibration_valid_until": "YYYY-MM-DD" or ""}}
+// with one entry in "components" for each component record of the file, in their order; an
+// empty field is left out of its entry. Members this program does not know, at the top, in
+// "project" and in a component's entry, are kept with the project or the component and
+// written back.
+//
+// A payload is taken whole or not at all: anything but the layout above (another JSON type for
+// a known member, a text longer than its limit, a date that is none, another number of
+// component entries, nesting deeper than Largest_Payload_Depth, text that is not JSON or not
+// UTF-8) refuses it and fills in nothing.
+
+// Characters (Unicode code points) at most.
+inline constexpr std::size_t Largest_Location = 200;
+inline constexpr std::size_t Largest_Remark = 2000;
+inline constexpr std::size_t Largest_Detail_Text = 200; // each text of Inspection_Details
+// Arrays and objects within each other, the top-level object included.
+inline constexpr int Largest_Payload_Depth = 32;
+
+// Whether the project holds anything for the payload: a component's field, an inspection detail
+// other than its default, or a member kept unknown.
+bool Holds_Extended_Data(const Depth_Project &project);
+
+// The payload of the project. Bytes that are not UTF-8 become U+FFFD and texts are cut to their
+// limits, so that what is written always reads back.
+std::string Extension_Payload_Of(const Depth_Project &project);
+
+// Fills in the project's inspection details, its unknown members and the fields of its
+// components from first on, which hold none yet (a load has just appended them). False when the
+// payload is refused, with the project as it was; why then tells the reason (UTF-8).
+bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why);

@@ -1,0 +1,120 @@
+#include "Project_extension.h"
+
+#include "Crc32.h"
+#include "Depth_project.h"
+#include "Extension_payload.h"
+#include "Project_file_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+void Append_Uint32(std::string &bytes, uint32_t value)
+{
+    unsigned char encoded[4];
+    Encode_Int32(static_cast<int32_t>(value), encoded);
+    bytes.append(reinterpret_cast<const char *>(encoded), 4);
+}
+
+uint32_t Uint32_At(const std::string &bytes, std::size_t at)
+{
+    return Decode_Uint32(reinterpret_cast<const unsigned char *>(bytes.data()) + at);
+}
+
+// The problem of a block that begins with the magic, or none when it can be read; the payload
+// then lies after the header.
+Extension_Problem Check_Framing(const std::string &block)
+{
+    Extension_Problem problem;
+    if (block.size() < Extension_Header_Size) {
+        problem.What = Extension_Problem::Cut_Short;
+        problem.Value = static_cast<int64_t>(block.size());
+        return problem;
+    }
+    const uint32_t version = Uint32_At(block, 8);
+    const uint32_t length = Uint32_At(block, 12);
+    if (version > Extension_Version) {
+        problem.What = Extension_Problem::Newer_Version;
+        problem.Value = version;
+    } else if (version < Extension_Version) {
+        problem.What = Extension_Problem::Bad_Content;
+        problem.Detail = "格式版本为 0";
+    } else if (length > Largest_Extension_Payload) {
+        problem.What = Extension_Problem::Too_Large;
+        problem.Value = length;
+    } else if (block.size() - Extension_Header_Size < std::size_t{length} + 4) {
+        problem.What = Extension_Problem::Cut_Short;
+        problem.Value = static_cast<int64_t>(block.size());
+    } else if (Crc32(std::string_view(block).substr(Extension_Header_Size, length)) !=
+               Uint32_At(block, Extension_Header_Size + length)) {
+        problem.What = Extension_Problem::Checksum_Fails;
+    }
+    return problem;
+}
+
+} // namespace
+
+void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t first)
+{
+    project.Details = Inspection_Details();
+    project.Extension = Extension_State();
+    if (bytes.size() < Extension_Magic.size() || std::string_view(bytes).substr(0, Extension_Magic.size()) != Extension_Magic)
+        return; // not a block of ours: ignored, as any bytes after the last record always were
+    Extension_Problem problem = Check_Framing(bytes);
+    if (problem.What == Extension_Problem::None) {
+        const auto payload = std::string_view(bytes).substr(Extension_Header_Size, Uint32_At(bytes, 12));
+        if (Take_Extension_Payload(payload, project, first, problem.Detail))
+            return;
+        problem.What = Extension_Problem::Bad_Content;
+    }
+    project.Extension.Unreadable_Block = std::move(bytes);
+    project.Extension.Problem = std::move(problem);
+}
+
+bool Read_Extension(Project_File_Reader &in, Depth_Project &project, std::size_t first, int64_t left)
+{
+    std::string bytes;
+    // Bytes after the last record that are no block of ours are left unread, as they always were.
+    if (in.Ensure(Extension_Magic.size()) &&
+        std::memcmp(in.Here(), Extension_Magic.data(), Extension_Magic.size()) == 0) {
+        // Everything to the end of the file, piece by piece, so that only bytes the file really
+        // holds take memory.
+        bytes.reserve(static_cast<std::size_t>(std::clamp<int64_t>(left, 0, Extension_Header_Size + Largest_Extension_Payload + 4)));
+        do {
+            bytes.append(reinterpret_cast<const char *>(in.Here()), in.Available());
+            in.Skip(in.Available());
+        } while (in.Ensure(1));
+    }
+    if (in.Read_Error())
+        return false;
+    Take_Extension_Block(std::move(bytes), project, first);
+    return true;
+}
+
+std::string Extension_Block_Of(const Depth_Project &project)
+{
+    if (project.Extension.Read_Only())
+        return project.Extension.Unreadable_Block;
+    if (!Holds_Extended_Data(project))
+        return {};
+    const std::string payload = Extension_Payload_Of(project);
+    std::string block;
+    block.reserve(Extension_Header_Size + payload.size() + 4);
+    block += Extension_Magic;
+    Append_Uint32(block, Extension_Version);
+    Append_Uint32(block, static_cast<uint32_t>(payload.size()));
+    block += payload;
+    Append_Uint32(block, Crc32(payload));
+    return block;
+}
+
+bool Write_Extension(std::ostream &out, const Depth_Project &project)
+{
+    const std::string block = Extension_Block_Of(project);
+    // A payload larger than a reader takes would be refused on the next load.
+    if (!project.Extension.Read_Only() && block.size() > Extension_Header_Size + Largest_Extension_Payload + 4)
+        return false;
+    return static_cast<bool>(out.write(block.data(), static_cast<std::streamsize>(block.size())));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class Depth_Project;
+class Project_File_Reader;
+
+// The extension block: what a project holds that the instrument's own file format has no place
+// for, stored after the last component record, where the instrument's software and any reader
+// that follows the component count never look. Layout (integers little-endian):
+//   8 bytes  Extension_Magic
+//   4 bytes  format version, Extension_Version
+//   4 bytes  payload length L, at most Largest_Extension_Payload
+//   L bytes  the payload, a UTF-8 JSON object (Extension_payload.h)
+//   4 bytes  CRC-32 of the payload (Crc32.h)
+// Every later version keeps the first 16 bytes as they are, so that any version can tell a
+// block of its own from a newer one.
+
+// Eight bytes no text begins with: a high first byte, and a line end and end-of-file mark that
+// show a file that went through a text conversion, as in PNG's signature.
+inline constexpr std::string_view Extension_Magic{"\x89TKX\r\n\x1A\n", 8};
+inline constexpr uint32_t Extension_Version = 1;
+inline constexpr uint32_t Largest_Extension_Payload = uint32_t{64} << 20;
+inline constexpr std::size_t Extension_Header_Size = 16;
+
+// What a load found wrong with the project file's extension block.
+struct Extension_Problem {
+    enum Kind {
+        None,
+        Checksum_Fails,
+        Cut_Short,     // Value: the bytes of the block that the file holds
+        Newer_Version, // Value: the version found
+        Too_Large,     // Value: the payload length found
+        Bad_Content,   // Detail: what is wrong, UTF-8
+    };
+    Kind What = None;
+    int64_t Value = 0;
+    std::string Detail;
+};
+
+// The extension block's part of a project beyond the fields it fills in (Inspection_Details,
+// the components' Location and Remark).
+struct Extension_State {
+    // Members this program does not know, each as a JSON object's text (empty for none), written
+    // back as read: those of the payload's top level and those of its "project" object.
+    std::string Unknown_Keys;
+    std::string Unknown_Project_Keys;
+    // A block that could not be read: every byte from its magic to the end of the file, written
+    // back unchanged after the component records.
+    std::string Unreadable_Block;
+    // What the last load found wrong with the block.
+    Extension_Problem Problem;
+
+    // While a block that could not be read is kept, the fields it would hold are not to be
+    // edited: a save writes the old block, not them.
+    bool Read_Only() const { return !Unreadable_Block.empty(); }
+};
+
+// Reads what follows the last component record into the project's inspection details, its
+// extension and the fields of its components from first on (those this load appended). What
+// the block holds replaces what the project held, as the file's texts do; a file without a block
+// leaves the defaults. A block that cannot be read is kept whole and its problem noted, without
+// filling in anything. left: the bytes the file holds after the last record, when known (room
+// for them is made at once). False only when reading the file fails.
+bool Read_Extension(Project_File_Reader &in, Depth_Project &project, std::size_t first, int64_t left = 0);
+// The same from the bytes after the last component record.
+void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t first);
+
+// The bytes written after the last component record: none for a project that holds nothing
+// beyond the instrument's format, a kept unreadable block as it was read, otherwise a new block.
+std::string Extension_Block_Of(const Depth_Project &project);
+// False when the writing fails, or when a new payload would be larger than a reader takes.
+bool Write_Extension(std::ostream &out, const Depth_Project &project);
