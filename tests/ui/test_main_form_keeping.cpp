@@ -685,6 +685,41 @@ TEST_F(Main_Form_Keeping_Test, OpenIntoAnEmptyProjectAsksNothingAndBecomesTheFil
     EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 0);
 }
 
+// Blocks of the file beyond the instrument's format, read or not, go with the project into a
+// save and into the recovery copy.
+TEST_F(Main_Form_Keeping_Test, FileExtensionBlockIsKeptBySaveAndRecoveryCopy)
+{
+    Depth_Project with_fields;
+    with_fields.Add_Element()->Location = "3号楼 5层";
+    with_fields.Details.Tester = "张三";
+    const QString good = Path(QStringLiteral("good.prj"));
+    ASSERT_TRUE(with_fields.Save_To_File(QFile::encodeName(good).toStdString()));
+    std::string damaged_bytes = Read_Bytes(good);
+    damaged_bytes[damaged_bytes.size() - 1] ^= 1; // the checksum
+    const QString damaged = Path(QStringLiteral("damaged.prj"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged_bytes.data(), static_cast<qint64>(damaged_bytes.size()));
+    }
+    Child<Recovery_Copy>("Recovery")->Set_Delay(20);
+    for (const QString &file : {good, damaged}) {
+        Form->Show_Project(Depth_Project());
+        ASSERT_TRUE(Form->Open_Project_File(file));
+        const QString saved = Path(QStringLiteral("saved-") + QFileInfo(file).fileName());
+        Dialogs.Save_Names.push_back(saved);
+        Action("Save_As_Act")->trigger();
+        EXPECT_EQ(Read_Bytes(saved), Read_Bytes(file));
+
+        QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
+        Make_Modified();
+        ASSERT_TRUE(written.wait(10000));
+        const std::string copy = Read_Bytes(Child<Recovery_Copy>("Recovery")->Copy_File());
+        EXPECT_EQ(copy, Project_Bytes());
+        EXPECT_NE(copy.find("张三"), std::string::npos) << file.toStdString();
+    }
+}
+
 // ---- Recent files and window settings ----
 
 TEST_F(Main_Form_Keeping_Test, NothingIsStoredBeforeThereIsSomethingToStore)
