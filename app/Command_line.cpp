@@ -2,13 +2,16 @@
 
 #include "Csv_export.h"
 #include "Depth_project.h"
+#include "Docx_export.h"
 #include "Load_failure_text.h"
+#include "Offscreen_gui.h"
 #include "Program_version.h"
 #include "Report_pdf_command.h"
 #include "Report_template_path.h"
 #include "Xlsx_export.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,7 @@ const char Help_Text[] =
     "Usage: tk360r [FILE.prj]\n"
     "       tk360r --export-csv IN.prj [OUT.csv]\n"
     "       tk360r --export-xlsx IN.prj OUT.xlsx\n"
+    "       tk360r --export-docx IN.prj OUT.docx\n"
     "       tk360r --report-pdf IN.prj OUT.pdf\n"
     "       tk360r --help | --version\n"
     "\n"
@@ -172,6 +176,20 @@ int Export_Xlsx(const Command_Line &command)
                           command.Output);
 }
 
+int Export_Docx(const Command_Line &command)
+{
+    Depth_Project project;
+    if (const int status = Load_For_Export(command, project))
+        return status;
+    std::string error;
+    const auto application = Start_Offscreen_Gui_If_Needed(error); // the charts' labels need fonts
+    if (!error.empty()) {
+        std::fprintf(stderr, "tk360r: %s\n", error.c_str());
+        return 1;
+    }
+    return Export_Written(Export_Project_Docx(project, command.Output) == Export_Result::Written, command.Output);
+}
+
 // The folder of the running program, where an installed template may be found.
 std::string Program_Dir()
 {
@@ -219,6 +237,9 @@ Command_Line Parse_Command_Line(int argc, char **argv)
     if (first == "--export-xlsx")
         return Parse_Input_Output(argc, argv, Command_Line::Action::Export_Xlsx,
                                   "--export-xlsx needs a project file and a workbook file");
+    if (first == "--export-docx")
+        return Parse_Input_Output(argc, argv, Command_Line::Action::Export_Docx,
+                                  "--export-docx needs a project file and a Word file");
     if (first == "--report-pdf")
         return Parse_Input_Output(argc, argv, Command_Line::Action::Report_Pdf,
                                   "--report-pdf needs a project file and a PDF file");
@@ -246,6 +267,8 @@ int Run_Console_Command(const Command_Line &command)
         return Export_Csv(command);
     case Command_Line::Action::Export_Xlsx:
         return Export_Xlsx(command);
+    case Command_Line::Action::Export_Docx:
+        return Export_Docx(command);
     case Command_Line::Action::Report_Pdf:
         return Report_Pdf(command);
     case Command_Line::Action::Usage_Error:

@@ -4,7 +4,7 @@
 
 // What the program was asked to do on its command line.
 struct Command_Line {
-    enum class Action { Open_Windows, Export_Csv, Export_Xlsx, Report_Pdf, Help, Version, Usage_Error };
+    enum class Action { Open_Windows, Export_Csv, Export_Xlsx, Export_Docx, Report_Pdf, Help, Version, Usage_Error };
 
     Action Command = Action::Open_Windows;
     std::string Input;  // project file, bytes as given; for the windows, the one to open (or none)

@@ -32,6 +32,11 @@ const char *Verdict_Text(bool pass)
     return pass ? "\xE5\x90\x88\xE6\xA0\xBC" : "\xE4\xB8\x8D\xE5\x90\x88\xE6\xA0\xBC";
 }
 
+const char *No_Readings_Text()
+{
+    return "\xE6\x97\xA0\xE6\xB5\x8B\xE7\x82\xB9";
+}
+
 std::string Limit_Text(int32_t limit)
 {
     return limit > 0 ? "+" + std::to_string(limit) : std::to_string(limit);

@@ -31,5 +31,8 @@ Project_Totals Sum_Totals(const Depth_Project &project);
 // The verdict of one reading, in UTF-8: "合格" or "不合格".
 const char *Verdict_Text(bool pass);
 
+// What the summary shows as the pass rate of a component without readings, in UTF-8: "无测点".
+const char *No_Readings_Text();
+
 // An allowed deviation with its own sign: "+8", "-1", "0".
 std::string Limit_Text(int32_t limit);

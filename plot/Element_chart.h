@@ -43,6 +43,11 @@ void Resize_Element_Chart(Plot2d &plot, const Plot_Margins &margins, int width, 
 void Paint_Element_Chart(QPainter &target, Plot2d &plot, S_Coordinate_System &coordinate_system,
                          const Depth_Element *component, int current_point);
 
+// The chart on paper (a report, a picture in a document) is laid out as the window lays it out on a
+// screen of this resolution, so its fonts, pens and margins keep their proportions: drawn at D dots
+// per inch, its scale is D / Chart_Screen_Dpi.
+constexpr qreal Chart_Screen_Dpi = 96;
+
 // The same chart of component drawn as vectors with any painter (a printer's, a PDF's) into area,
 // in the painter's units: laid out as on a screen of area / scale pixels, with the window's
 // margins, and scaled up by scale. There is no cursor, since nothing is the current reading.

@@ -63,10 +63,6 @@ const std::pair<const char *, Field_Member> Field_Names[] = {
 
 const QString Pass_Text = QString::fromUtf8(Verdict_Text(true));
 const QString Fail_Text = QString::fromUtf8(Verdict_Text(false));
-const QString No_Readings_Text = QStringLiteral("无测点");
-// The chart on paper is laid out as the window lays it out on a screen of this resolution, so its
-// fonts, pens and margins keep their proportions.
-constexpr qreal Chart_Screen_Dpi = 96;
 
 void Set_Integer(S_Report_Field *field, int64_t value)
 {
@@ -144,7 +140,7 @@ struct Depth_Report::Impl {
             return;
         for (const char *name : {"Comp_Max_Depth", "Comp_Min_Depth", "Comp_Avg_Depth"})
             Set_Parameter(report, name, QString());
-        Set_Parameter(report, "Comp_Pass_Percent", No_Readings_Text);
+        Set_Parameter(report, "Comp_Pass_Percent", QString::fromUtf8(No_Readings_Text()));
     }
 
     void Set_Totals(S_Grid_Report &report) const

@@ -3,6 +3,7 @@
 #include "Depth_project.h"
 #include "Depth_report.h"
 #include "Load_failure_text.h"
+#include "Offscreen_gui.h"
 #include "S_grid_report.h"
 
 #include <QFile>
@@ -11,27 +12,6 @@
 #include <memory>
 
 namespace {
-
-// The report needs fonts, which need a QGuiApplication; a display it does not need.
-std::unique_ptr<QGuiApplication> Start_Gui_If_Needed(std::string &error)
-{
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    if (QCoreApplication::instance()) {
-        error = "the report needs a QGuiApplication, the program runs a plain QCoreApplication";
-        return nullptr;
-    }
-    // The application keeps argc and argv and takes the options it reads out of them.
-    static char name[] = "tk360r", option[] = "-platform", platform[] = "offscreen";
-    static char *argv[4];
-    static int argc;
-    argc = 3;
-    argv[0] = name;
-    argv[1] = option;
-    argv[2] = platform;
-    argv[3] = nullptr;
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 std::string Quoted(const std::string &path)
 {
@@ -44,7 +24,7 @@ std::string Write_Report_Pdf(const std::string &project_file, const std::string 
                              const std::string &template_file)
 {
     std::string error;
-    const auto application = Start_Gui_If_Needed(error);
+    const auto application = Start_Offscreen_Gui_If_Needed(error);
     if (!error.empty())
         return error;
     Depth_Project project;

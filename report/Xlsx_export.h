@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Export_result.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,10 +14,10 @@ struct Xlsx_Export_Options {
     int64_t Rows_Per_Sheet = 1048576;
     // Told the rows written so far and the rows there are, at the start and every few thousand
     // rows; returning false stops the export. Called on the thread that exports.
-    std::function<bool(int64_t written, int64_t total)> Progress;
+    Export_Progress Progress;
 };
 
-enum class Xlsx_Export_Result { Written, Failed, Cancelled };
+using Xlsx_Export_Result = Export_Result;
 
 // The project as an Excel workbook in the file at path (file system bytes):
 // - 汇总: one row per component with its statistics (numbers as numbers, the pass rate as a

@@ -1,7 +1,9 @@
-// Writes the README's sample report: report_sample TEMPLATE OUT.pdf
+// Writes the README's sample report: report_sample TEMPLATE OUT.pdf, or as a Word document:
+// report_sample TEMPLATE OUT.docx (the template is then not used).
 // A small project of three components, as an inspector would fill it in.
 #include "Depth_project.h"
 #include "Depth_report.h"
+#include "Docx_export.h"
 #include "S_text_codec.h"
 
 #include <QGuiApplication>
@@ -46,6 +48,8 @@ int main(int argc, char *argv[])
     Add(project, "1号池 顶板", 120, 24, 3);
     Add(project, "1号池 侧墙", 250, 40, 5);
     Add(project, "2号池 底板", 300, 16, 1);
+    if (QString::fromLocal8Bit(argv[2]).endsWith(QLatin1String(".docx")))
+        return Export_Project_Docx(project, argv[2]) == Export_Result::Written ? 0 : 1;
     Depth_Report report(project);
     if (!report.Load_Template(argv[1])) {
         std::fprintf(stderr, "%s\n%s\n", report.Template_Failure_Message().toLocal8Bit().constData(),

@@ -191,6 +191,27 @@ TEST_F(App_Command_Line, Export_Xlsx_Of_A_Missing_Project_Names_It)
     EXPECT_FALSE(fs::exists(Folder + "/table.xlsx"));
 }
 
+// The report as a Word document, read back by python-docx: the loader's recomputed pass flag
+// marks reading 2, and the program starts no display for the charts' fonts.
+TEST_F(App_Command_Line, Export_Docx_Writes_The_Document_Without_A_Display)
+{
+    const Run_Result result = Run({"--export-docx", Save_Fixture(), "report.docx"}, In_A_Desktop_Session());
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "");
+    const std::vector<std::string> dump = export_test::Docx_Dump(Folder + "/report.docx");
+    EXPECT_EQ(export_test::Lines(dump, "cell\t2\t2\t2\t"), std::vector<std::string>{"cell\t2\t2\t2\t\"东墙板\""});
+    EXPECT_EQ(export_test::Lines(dump, "cell\t5\t3\t4\t"), std::vector<std::string>{"cell\t5\t3\t4\t\"不合格\""});
+    EXPECT_EQ(export_test::Lines(dump, "pictures\t"), std::vector<std::string>{"pictures\t2"});
+}
+
+TEST_F(App_Command_Line, Export_Docx_Into_A_Missing_Folder_Fails_With_Status_1)
+{
+    const Run_Result result = Run({"--export-docx", Save_Fixture(), "no/such/folder/report.docx"}, In_A_Desktop_Session());
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, "tk360r: cannot write \"no/such/folder/report.docx\"\n");
+}
+
 // Root writes through any permission. The folder is therefore also made read-only for root, by a
 // read-only bind mount in the child's own mount namespace; where no mount is allowed the program
 // runs as an unprivileged user instead (which needs the build folder to be reachable for it).
@@ -214,7 +235,7 @@ TEST_F(App_Command_Line, Exports_Into_A_Read_Only_Folder_Fail_And_Leave_Nothing)
     const std::string locked = Folder + "/locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms(0555));
-    for (const char *command : {"--export-xlsx", "--export-csv"}) {
+    for (const char *command : {"--export-xlsx", "--export-csv", "--export-docx"}) {
         const Run_Result result = Run({command, project, "locked/table"}, [&locked] { Make_Read_Only_For_Root(locked); });
         EXPECT_EQ(result.Status, 1) << command << ": " << result.Err;
         EXPECT_NE(result.Err.find("cannot write \"locked/table\""), std::string::npos) << result.Err;
@@ -260,6 +281,8 @@ TEST_F(App_Command_Line, Unreadable_Project_Files_Are_Explained_On_Standard_Erro
          "tk360r: \"broken.prj\" is not a complete project file\n", "tk360r: \"broken.prj\" is not a project file\n"},
         {"--export-xlsx", "table.xlsx", "tk360r: cannot open the project file \"broken.prj\": No such file or directory\n",
          "tk360r: \"broken.prj\" is not a complete project file\n", "tk360r: \"broken.prj\" is not a project file\n"},
+        {"--export-docx", "report.docx", "tk360r: cannot open the project file \"broken.prj\": No such file or directory\n",
+         "tk360r: \"broken.prj\" is not a complete project file\n", "tk360r: \"broken.prj\" is not a project file\n"},
         {"--report-pdf", "report.pdf", "tk360r: cannot read the project file \"broken.prj\"\n",
          "tk360r: cannot read the project file \"broken.prj\"\n", "tk360r: cannot read the project file \"broken.prj\"\n"},
     };
@@ -304,7 +327,7 @@ TEST_F(App_Command_Line, Project_Path_That_Is_No_File_Is_Explained_On_Standard_E
         alarm(30);
     };
     for (const auto &path : paths) {
-        for (const char *option : {"--export-csv", "--export-xlsx", "--report-pdf"}) {
+        for (const char *option : {"--export-csv", "--export-xlsx", "--export-docx", "--report-pdf"}) {
             SCOPED_TRACE(std::string(path.Path) + " " + option);
             const Run_Result result = Run({option, path.Path, "out"}, bounded);
             EXPECT_EQ(result.Status, 1) << "(114: the alarm ended a program that waited)";
@@ -321,7 +344,7 @@ TEST_F(App_Command_Line, Output_Naming_The_Project_File_Is_Refused)
 {
     const std::string path = Save_Fixture();
     const std::string before = Read_File(path);
-    for (const char *command : {"--export-csv", "--export-xlsx", "--report-pdf"}) {
+    for (const char *command : {"--export-csv", "--export-xlsx", "--export-docx", "--report-pdf"}) {
         const Run_Result result = Run({command, path, "./fixture.prj"});
         EXPECT_EQ(result.Status, 2) << command;
         EXPECT_NE(result.Err.find("the project file itself"), std::string::npos) << result.Err;
@@ -337,6 +360,7 @@ TEST_F(App_Command_Line, Help_Lists_The_Options)
         EXPECT_NE(result.Out.find("--export-csv IN.prj [OUT.csv]"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--report-pdf IN.prj OUT.pdf"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--export-xlsx IN.prj OUT.xlsx"), std::string::npos) << result.Out;
+        EXPECT_NE(result.Out.find("--export-docx IN.prj OUT.docx"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--help"), std::string::npos);
         EXPECT_NE(result.Out.find("--version"), std::string::npos);
     }
@@ -365,6 +389,7 @@ TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)
     for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
              {"--export-csv"}, {"--export-csv", "a.prj", "b.csv", "c"}, {"--report-pdf", "a.prj"},
              {"--export-xlsx", "a.prj"}, {"--export-xlsx", "a.prj", "b.xlsx", "c"},
+             {"--export-docx", "a.prj"}, {"--export-docx", "a.prj", "b.docx", "c"},
              {"--no-such-option"}, {"--help", "x"}}) {
         const Run_Result result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << arguments[0];

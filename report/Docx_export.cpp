@@ -1,0 +1,476 @@
+#include "Docx_export.h"
+
+#include "Depth_project.h"
+#include "Docx_package.h"
+#include "Docx_parts.h"
+#include "Docx_xml.h"
+#include "Element_chart.h"
+#include "Element_summary.h"
+#include "Program_version.h"
+#include "Project_text_names.h"
+#include "S_report_template.h"
+#include "S_text_codec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+// The chart as the default template places it in a component's block, and the resolution of its
+// picture: that of a printer.
+constexpr double Chart_Width_Mm = 170;
+constexpr double Chart_Height_Mm = 50;
+constexpr int Picture_Dpi = 300;
+// The heights of the default template's page header and footer bands, which sit inside its
+// margins; in Word the header and footer sit at the margins and the body keeps clear of them.
+constexpr double Header_Band_Mm = 10;
+constexpr double Footer_Band_Mm = 8;
+const QString Failing_Fill = QStringLiteral("FFC7CE");
+const QString Failing_Colour = QStringLiteral("9C0006");
+
+int Twips(double mm)
+{
+    return static_cast<int>(std::lround(mm * 1440 / 25.4));
+}
+
+QString Emu(double mm)
+{
+    return QString::number(std::llround(mm * 36000));
+}
+
+QString Gbk(const S_String &text)
+{
+    return Gbk_To_QString(text.str());
+}
+
+QString Number(int64_t value)
+{
+    return QString::number(value);
+}
+
+// A file with no name in the target's folder (never in a /tmp that may live in memory): it is
+// gone with its descriptor, even when the process is killed.
+class Scratch_File {
+public:
+    explicit Scratch_File(const std::string &folder)
+    {
+        const std::string where = folder.empty() ? "." : folder;
+        Fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (Fd < 0) { // a file system without unnamed files
+            std::string name = where + "/.tk360r-docx-XXXXXX";
+            Fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (Fd >= 0)
+                ::unlink(name.c_str());
+        }
+        if (Fd >= 0)
+            File.open(Fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle);
+    }
+    ~Scratch_File()
+    {
+        File.close();
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    Scratch_File(const Scratch_File &) = delete;
+    Scratch_File &operator=(const Scratch_File &) = delete;
+
+    bool Good() const { return File.isOpen(); }
+    QFile &Device() { return File; }
+    int Descriptor() const { return Fd; }
+    // Everything written is in the file, where pread finds it.
+    bool Finish() { return File.flush() && File.error() == QFileDevice::NoError; }
+
+private:
+    int Fd = -1;
+    QFile File;
+};
+
+struct Picture_Range {
+    int64_t Offset = 0;
+    int64_t Length = 0;
+};
+
+struct Cell {
+    Cell(QString text, const char *style = "Cell", bool bold = false, QString colour = QString())
+        : Text(std::move(text)), Style(style), Bold(bold), Colour(std::move(colour))
+    {
+    }
+    QString Text;
+    const char *Style;
+    bool Bold;
+    QString Colour; // RRGGBB, empty for the style's own
+};
+
+class Document_Writer {
+public:
+    Document_Writer(const Depth_Project &project, const Docx_Export_Options &options)
+        : Project(project), Options(options)
+    {
+        for (int t = 0; t < Depth_Project::Text_Count; ++t)
+            Texts[t] = Gbk(Project.Text(t));
+        const S_Report_Template layout; // A4 and the margins the default template has
+        Paper = layout.Paper_Size();
+        Margins = layout.Margins;
+        Body_Width = Twips(Paper.width() - Margins.left() - Margins.right());
+    }
+
+    Export_Result Write(const std::string &file)
+    {
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        Scratch_File body(folder), pictures(folder), relations(folder);
+        if (!body.Good() || !pictures.Good() || !relations.Good())
+            return Export_Result::Failed;
+        if (!Report_Progress(0))
+            return Export_Result::Cancelled;
+        if (!Write_Body(body.Device(), pictures.Device()))
+            return Stopped ? Export_Result::Cancelled : Export_Result::Failed;
+        if (!body.Finish() || !pictures.Finish() ||
+            !Write_Docx_Document_Relationships(relations.Device(), static_cast<int64_t>(Pictures.size())) ||
+            !relations.Finish())
+            return Export_Result::Failed;
+        return Pack(file, body, pictures, relations);
+    }
+
+private:
+    bool Report_Progress(int64_t done)
+    {
+        Stopped = Options.Progress && !Options.Progress(done, Project.Elements.size());
+        return !Stopped;
+    }
+
+    Export_Result Pack(const std::string &file, Scratch_File &body, Scratch_File &pictures, Scratch_File &relations)
+    {
+        Docx_Package package;
+        const QString title = QStringLiteral("非金属板厚度检测报告 - ") + Texts[0];
+        const QString creator = QStringLiteral("%1 %2").arg(QLatin1String(Program_Name), QLatin1String(Program_Version));
+        bool added = package.Open(file) && package.Add_Bytes("[Content_Types].xml", Docx_Content_Types()) &&
+                     package.Add_Bytes("_rels/.rels", Docx_Package_Relationships()) &&
+                     package.Add_Bytes("docProps/core.xml", Docx_Core_Properties(title, creator)) &&
+                     package.Add_Range(Docx_Document_Part, body.Descriptor(), 0, body.Device().size(), true) &&
+                     package.Add_Range(Docx_Document_Relationships_Part, relations.Descriptor(), 0,
+                                       relations.Device().size(), true) &&
+                     package.Add_Bytes("word/styles.xml", Docx_Styles()) &&
+                     package.Add_Bytes("word/settings.xml", Docx_Settings()) &&
+                     package.Add_Bytes("word/fontTable.xml", Docx_Font_Table()) &&
+                     package.Add_Bytes("word/header1.xml", Docx_Header(Texts[0], Texts[1], Body_Width)) &&
+                     package.Add_Bytes("word/footer1.xml", Docx_Footer());
+        for (std::size_t i = 0; added && i < Pictures.size(); ++i)
+            added = package.Add_Range(Docx_Picture_Part(static_cast<int64_t>(i) + 1).toStdString(),
+                                      pictures.Descriptor(), Pictures[i].Offset, Pictures[i].Length, false);
+        if (!added)
+            return Export_Result::Failed;
+        const int64_t total = Project.Elements.size();
+        return package.Close([this, total] { return Report_Progress(total); });
+    }
+
+    bool Write_Body(QIODevice &body, QFile &pictures)
+    {
+        Docx_Xml xml(&body);
+        xml.Begin_Part("w:document");
+        xml.Start("w:body");
+        xml.Paragraph("Title", QStringLiteral("非金属板厚度检测报告"));
+        Write_Project_Information(xml);
+        Write_Summary(xml);
+        if (!Write_Results(xml, pictures))
+            return false;
+        Write_Closing(xml);
+        Write_Section(xml);
+        xml.End();
+        return xml.End_Part();
+    }
+
+    // The project information as label and value pairs, two pairs a row.
+    void Write_Project_Information(Docx_Xml &xml)
+    {
+        xml.Paragraph("Heading1", QStringLiteral("一、工程信息"));
+        std::vector<std::pair<QString, QString>> pairs;
+        for (int t = 0; t < Depth_Project::Text_Count; ++t)
+            pairs.emplace_back(QString::fromUtf8(Project_Text_Names[t]), Texts[t]);
+        Begin_Table(xml, {24, 61, 24, 61});
+        for (std::size_t i = 0; i < pairs.size(); i += 2) {
+            const auto &right = i + 1 < pairs.size() ? pairs[i + 1] : std::pair<QString, QString>();
+            Row(xml, {{pairs[i].first}, {pairs[i].second, "CellLeft"}, {right.first}, {right.second, "CellLeft"}});
+        }
+        xml.End();
+    }
+
+    void Write_Summary(Docx_Xml &xml)
+    {
+        xml.Paragraph("Heading1", QStringLiteral("二、构件汇总"));
+        Begin_Table(xml, {10, 30, 20, 14, 18, 12, 12, 12, 12, 14, 16});
+        Header_Row(xml, {QStringLiteral("序号"), QStringLiteral("构件名称"), QStringLiteral("检测日期"),
+                         QStringLiteral("设计厚度(mm)"), QStringLiteral("允许偏差(mm)"), QStringLiteral("测点数"),
+                         QStringLiteral("最大(mm)"), QStringLiteral("最小(mm)"), QStringLiteral("平均(mm)"),
+                         QStringLiteral("合格点数"), QStringLiteral("合格率")});
+        int64_t number = 0;
+        for (const auto &element : Project.Elements) {
+            const int32_t count = element->Reading_Count(), passes = Counted_Passes(*element);
+            const bool readings = count > 0; // without readings the stored figures say nothing
+            Row(xml, {{Number(++number)},
+                      {Gbk(element->Name), "CellLeft"},
+                      {Gbk(element->Check_Date)},
+                      {Number(element->Design_Depth)},
+                      {Band_Text(*element)},
+                      {Number(count)},
+                      {readings ? Number(element->Max_Depth) : QString()},
+                      {readings ? Number(element->Min_Depth) : QString()},
+                      {readings ? Number(element->Avg_Depth) : QString()},
+                      {Number(passes)},
+                      {QString::fromUtf8(readings ? Pass_Rate_Text(passes, count).c_str() : No_Readings_Text())}});
+        }
+        xml.End();
+        Spacer(xml);
+        const Project_Totals totals = Sum_Totals(Project);
+        Begin_Table(xml, {28, 29, 28, 29, 28, 28});
+        Row(xml, {{QStringLiteral("测点总数"), "CellHeading"}, {Number(totals.Points)},
+                  {QStringLiteral("合格总数"), "CellHeading"}, {Number(totals.Passes)},
+                  {QStringLiteral("整体合格率"), "CellHeading"}, {QString::fromStdString(totals.Pass_Rate()), "CellHeading"}});
+        xml.End();
+    }
+
+    // One block per component with readings, as the printed report has them.
+    bool Write_Results(Docx_Xml &xml, QFile &pictures)
+    {
+        xml.Paragraph("Heading1", QStringLiteral("三、检测结果"));
+        int64_t done = 0;
+        for (const auto &element : Project.Elements) {
+            if (element->Reading_Count() > 0 && !Write_Component(xml, *element, pictures))
+                return false;
+            if (xml.Writer_Of().hasError() || !Report_Progress(++done))
+                return false;
+        }
+        return true;
+    }
+
+    bool Write_Component(Docx_Xml &xml, const Depth_Element &element, QFile &pictures)
+    {
+        xml.Paragraph("Heading2", QStringLiteral("构件：") + Gbk(element.Name));
+        Begin_Table(xml, {24, 33, 28, 29, 28, 28});
+        Row(xml, {{QStringLiteral("检测日期")}, {Gbk(element.Check_Date)}, {QStringLiteral("设计厚度(mm)")},
+                  {Number(element.Design_Depth)}, {QStringLiteral("允许偏差(mm)")}, {Band_Text(element)}});
+        xml.End();
+        if (!Write_Chart(xml, element, pictures))
+            return false;
+        Write_Readings(xml, element);
+        Spacer(xml);
+        const int32_t count = element.Reading_Count(), passes = Counted_Passes(element);
+        Begin_Table(xml, {28, 29, 28, 29, 28, 28});
+        Row(xml, {{QStringLiteral("最大值(mm)")}, {Number(element.Max_Depth)}, {QStringLiteral("最小值(mm)")},
+                  {Number(element.Min_Depth)}, {QStringLiteral("平均值(mm)")}, {Number(element.Avg_Depth)}});
+        Row(xml, {{QStringLiteral("测点数")}, {Number(count)}, {QStringLiteral("合格点数")}, {Number(passes)},
+                  {QStringLiteral("合格率")}, {QString::fromStdString(Pass_Rate_Text(passes, count)), "CellHeading"}});
+        xml.End();
+        return true;
+    }
+
+    void Write_Readings(Docx_Xml &xml, const Depth_Element &element)
+    {
+        Begin_Table(xml, {40, 45, 45, 40});
+        Header_Row(xml, {QStringLiteral("序号"), QStringLiteral("厚度值(mm)"), QStringLiteral("偏差(mm)"),
+                         QStringLiteral("判定")});
+        const QString verdicts[2] = {QString::fromUtf8(Verdict_Text(false)), QString::fromUtf8(Verdict_Text(true))};
+        for (int i = 0; i < element.Reading_Count(); ++i) {
+            const bool pass = element.Pass_Flags[i] != 0;
+            const int64_t depth = element.Depths[i];
+            Row(xml, {{Number(i + 1)}, {Number(depth)}, {Number(depth - element.Design_Depth)},
+                      {verdicts[pass], "Cell", !pass, pass ? QString() : Failing_Colour}},
+                false, pass ? QString() : Failing_Fill);
+        }
+        xml.End();
+    }
+
+    // The chart drawn by the window's chart code into a picture at print resolution, appended to
+    // the pictures' file, and placed in the body in its own paragraph.
+    bool Write_Chart(Docx_Xml &xml, const Depth_Element &element, QFile &pictures)
+    {
+        const int width = static_cast<int>(std::lround(Chart_Width_Mm / 25.4 * Picture_Dpi));
+        const int height = static_cast<int>(std::lround(Chart_Height_Mm / 25.4 * Picture_Dpi));
+        QImage image(width, height, QImage::Format_RGB32);
+        const int dots_per_metre = static_cast<int>(std::lround(Picture_Dpi / 0.0254));
+        image.setDotsPerMeterX(dots_per_metre);
+        image.setDotsPerMeterY(dots_per_metre);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            Draw_Element_Chart(painter, QRectF(0, 0, width, height), Picture_Dpi / Chart_Screen_Dpi, element);
+        }
+        const int64_t offset = pictures.pos();
+        QImageWriter writer(&pictures, "png");
+        writer.setQuality(Png_Quality);
+        if (!writer.write(image))
+            return false;
+        Pictures.push_back({offset, pictures.pos() - offset});
+        Picture(xml, static_cast<int64_t>(Pictures.size()));
+        return true;
+    }
+
+    void Picture(Docx_Xml &xml, int64_t number)
+    {
+        const QString id = Number(number), name = QStringLiteral("chart%1.png").arg(number);
+        xml.Start("w:p");
+        xml.Start("w:pPr");
+        xml.Value("w:jc", QStringLiteral("center"));
+        xml.End();
+        xml.Start("w:r");
+        xml.Start("w:drawing");
+        xml.Start("wp:inline", {{"distT", QStringLiteral("0")}, {"distB", QStringLiteral("0")},
+                                {"distL", QStringLiteral("0")}, {"distR", QStringLiteral("0")}});
+        xml.Empty("wp:extent", {{"cx", Emu(Chart_Width_Mm)}, {"cy", Emu(Chart_Height_Mm)}});
+        xml.Empty("wp:docPr", {{"id", id}, {"name", QStringLiteral("图表 ") + id}});
+        xml.Start("wp:cNvGraphicFramePr");
+        xml.Empty("a:graphicFrameLocks", {{"noChangeAspect", QStringLiteral("1")}});
+        xml.End();
+        xml.Start("a:graphic");
+        xml.Start("a:graphicData", {{"uri", QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture")}});
+        xml.Start("pic:pic");
+        xml.Start("pic:nvPicPr");
+        xml.Empty("pic:cNvPr", {{"id", id}, {"name", name}});
+        xml.Empty("pic:cNvPicPr");
+        xml.End();
+        xml.Start("pic:blipFill");
+        xml.Empty("a:blip", {{"r:embed", Docx_Picture_Relation(number)}});
+        xml.Start("a:stretch");
+        xml.Empty("a:fillRect");
+        xml.End();
+        xml.End();
+        xml.Start("pic:spPr");
+        xml.Start("a:xfrm");
+        xml.Empty("a:off", {{"x", QStringLiteral("0")}, {"y", QStringLiteral("0")}});
+        xml.Empty("a:ext", {{"cx", Emu(Chart_Width_Mm)}, {"cy", Emu(Chart_Height_Mm)}});
+        xml.End();
+        xml.Start("a:prstGeom", {{"prst", QStringLiteral("rect")}});
+        xml.Empty("a:avLst");
+        xml.End();
+        xml.End();
+        xml.End(); // pic:pic
+        xml.End(); // a:graphicData
+        xml.End(); // a:graphic
+        xml.End(); // wp:inline
+        xml.End(); // w:drawing
+        xml.End(); // w:r
+        xml.End(); // w:p
+    }
+
+    // The end of the report and the signature lines, whose names are left for a pen.
+    void Write_Closing(Docx_Xml &xml)
+    {
+        xml.Paragraph("Closing", QStringLiteral("（以下空白）"));
+        Begin_Table(xml, {56, 57, 57}, false);
+        Row(xml, {{QStringLiteral("检测："), "CellLeft"}, {QStringLiteral("审核："), "CellLeft"},
+                  {QStringLiteral("批准："), "CellLeft"}});
+        xml.End();
+        Spacer(xml);
+    }
+
+    void Write_Section(Docx_Xml &xml)
+    {
+        xml.Start("w:sectPr");
+        xml.Empty("w:headerReference", {{"w:type", QStringLiteral("default")}, {"r:id", QStringLiteral("rIdHeader")}});
+        xml.Empty("w:footerReference", {{"w:type", QStringLiteral("default")}, {"r:id", QStringLiteral("rIdFooter")}});
+        xml.Empty("w:pgSz", {{"w:w", Number(Twips(Paper.width()))}, {"w:h", Number(Twips(Paper.height()))}});
+        xml.Empty("w:pgMar", {{"w:top", Number(Twips(Margins.top() + Header_Band_Mm))},
+                              {"w:right", Number(Twips(Margins.right()))},
+                              {"w:bottom", Number(Twips(Margins.bottom() + Footer_Band_Mm))},
+                              {"w:left", Number(Twips(Margins.left()))},
+                              {"w:header", Number(Twips(Margins.top()))},
+                              {"w:footer", Number(Twips(Margins.bottom()))},
+                              {"w:gutter", QStringLiteral("0")}});
+        xml.End();
+    }
+
+    // A table of fixed columns (millimetres), ruled unless told otherwise; the caller ends it.
+    void Begin_Table(Docx_Xml &xml, std::initializer_list<double> widths, bool ruled = true)
+    {
+        int total = 0;
+        for (const double width : widths)
+            total += Twips(width);
+        xml.Start("w:tbl");
+        xml.Start("w:tblPr");
+        if (ruled)
+            xml.Value("w:tblStyle", QStringLiteral("TableGrid"));
+        xml.Empty("w:tblW", {{"w:w", Number(total)}, {"w:type", QStringLiteral("dxa")}});
+        xml.Empty("w:tblLayout", {{"w:type", QStringLiteral("fixed")}});
+        xml.End();
+        xml.Start("w:tblGrid");
+        for (const double width : widths)
+            xml.Empty("w:gridCol", {{"w:w", Number(Twips(width))}});
+        xml.End();
+    }
+
+    // A row of the table; fill (RRGGBB) shades every cell, a heading row repeats on each page.
+    void Row(Docx_Xml &xml, std::initializer_list<Cell> cells, bool heading = false, const QString &fill = QString())
+    {
+        xml.Start("w:tr");
+        xml.Start("w:trPr");
+        xml.Empty("w:cantSplit");
+        if (heading)
+            xml.Empty("w:tblHeader");
+        xml.End();
+        for (const Cell &cell : cells) {
+            xml.Start("w:tc");
+            if (!fill.isEmpty()) {
+                xml.Start("w:tcPr");
+                xml.Empty("w:shd", {{"w:val", QStringLiteral("clear")}, {"w:color", QStringLiteral("auto")}, {"w:fill", fill}});
+                xml.End();
+            }
+            xml.Paragraph(cell.Style, cell.Text, cell.Bold, cell.Colour);
+            xml.End();
+        }
+        xml.End();
+    }
+
+    void Header_Row(Docx_Xml &xml, std::initializer_list<QString> texts)
+    {
+        xml.Start("w:tr");
+        xml.Start("w:trPr");
+        xml.Empty("w:cantSplit");
+        xml.Empty("w:tblHeader");
+        xml.End();
+        for (const QString &text : texts) {
+            xml.Start("w:tc");
+            xml.Paragraph("CellHeading", text);
+            xml.End();
+        }
+        xml.End();
+    }
+
+    // Two tables in a row would merge into one: an empty paragraph keeps them apart.
+    static void Spacer(Docx_Xml &xml) { xml.Paragraph(nullptr, QString()); }
+
+    static QString Band_Text(const Depth_Element &element)
+    {
+        return QString::fromStdString(Limit_Text(element.Negative_Limit) + " ～ " + Limit_Text(element.Positive_Limit));
+    }
+
+    // Pictures of lines on white compress well at once; the highest compression costs several times
+    // the time for a few per cent.
+    static constexpr int Png_Quality = 80;
+
+    const Depth_Project &Project;
+    const Docx_Export_Options &Options;
+    QString Texts[Depth_Project::Text_Count];
+    QSizeF Paper;
+    QMarginsF Margins;
+    int Body_Width = 0;
+    std::vector<Picture_Range> Pictures;
+    bool Stopped = false;
+};
+
+} // namespace
+
+Export_Result Export_Project_Docx(const Depth_Project &project, const std::string &path,
+                                  const Docx_Export_Options &options)
+{
+    return Export_By_Replacing(path, [&](const std::string &file) { return Document_Writer(project, options).Write(file); });
+}
