@@ -150,6 +150,7 @@ void TMain_Form::Create_Actions()
     Export_Pdf_Act = New_Action("Export_Pdf_Act", QStringLiteral("导出PDF"));
     Export_Xlsx_Act = New_Action("Export_Xlsx_Act", QStringLiteral("导出Excel…"));
     Export_Csv_Act = New_Action("Export_Csv_Act", QStringLiteral("导出CSV…"));
+    Export_Docx_Act = New_Action("Export_Docx_Act", QStringLiteral("导出Word…"));
     About_Act = New_Action("About_Act", QStringLiteral("关于..."));
     Project_Info_Act = New_Action("Project_Info_Act", QStringLiteral("工程信息"));
     New_Act = New_Action("New_Act", QStringLiteral("新建工程(&N)"));
@@ -195,6 +196,7 @@ void TMain_Form::Create_Menus()
     file->addAction(Export_Pdf_Act);
     file->addAction(Export_Xlsx_Act);
     file->addAction(Export_Csv_Act);
+    file->addAction(Export_Docx_Act);
     file->addSeparator();
     file->addAction(Exit_Act);
 
@@ -466,6 +468,7 @@ void TMain_Form::Connect_Handlers()
     connect(Export_Pdf_Act, &QAction::triggered, this, &TMain_Form::Export_Pdf_ActExecute);
     connect(Export_Xlsx_Act, &QAction::triggered, this, &TMain_Form::Export_Xlsx_ActExecute);
     connect(Export_Csv_Act, &QAction::triggered, this, &TMain_Form::Export_Csv_ActExecute);
+    connect(Export_Docx_Act, &QAction::triggered, this, &TMain_Form::Export_Docx_ActExecute);
     connect(Add_Data_Act, &QAction::triggered, this, &TMain_Form::Add_Data_ActExecute);
     connect(Remove_Data_Act, &QAction::triggered, this, &TMain_Form::Remove_Data_ActExecute);
     connect(Recompute_Act, &QAction::triggered, this, &TMain_Form::Recompute_ActExecute);

@@ -5,6 +5,7 @@
 #include "Depth_project.h"
 #include "Element_chart.h"
 #include "Element_summary.h"
+#include "Export_result.h"
 #include "Plot2d.h"
 #include "S_axe2d.h"
 #include "S_coordinate_system.h"
@@ -191,6 +192,7 @@ private:
     QAction *Export_Pdf_Act = nullptr;
     QAction *Export_Xlsx_Act = nullptr;
     QAction *Export_Csv_Act = nullptr;
+    QAction *Export_Docx_Act = nullptr;
     QAction *About_Act = nullptr;
     QAction *Project_Info_Act = nullptr;
     QAction *New_Act = nullptr;
@@ -258,6 +260,9 @@ private:
     void Export_Pdf_ActExecute();
     void Export_Xlsx_ActExecute();
     void Export_Csv_ActExecute();
+    void Export_Docx_ActExecute();
+    // Tells how an export into path ended: in the status bar, or a message naming the file.
+    void Tell_Export_Result(Export_Result result, const QString &path, const QString &written, const QString &failed);
     // The file an export writes: asked for, starting at the project's name with the extension
     // in the project's folder, given the extension when it has none, and confirmed when it
     // exists. Empty when the user cancelled.

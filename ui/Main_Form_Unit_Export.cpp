@@ -1,9 +1,10 @@
-// Exporting the open project as an Excel workbook or a CSV table. The workbook export reads a
-// copy of the project on a thread of its own, while a progress dialog with Cancel keeps the
-// window drawn and answering.
+// Exporting the open project as an Excel workbook, a Word document or a CSV table. The workbook
+// and the document read a copy of the project on a thread of their own, while a progress dialog
+// with Cancel keeps the window drawn and answering.
 #include "Main_Form_Unit.h"
 
 #include "Csv_export.h"
+#include "Docx_export.h"
 #include "Main_Form_Dialogs.h"
 #include "Program_settings.h"
 #include "S_text_codec.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -41,38 +43,54 @@ struct Export_Run {
     std::atomic<int64_t> Written{0};
     std::atomic<int64_t> Total{0};
     std::atomic<bool> Stop{false};
-    Xlsx_Export_Result Result = Xlsx_Export_Result::Failed; // read once the thread has ended
+    Export_Result Result = Export_Result::Failed; // read once the thread has ended
 };
 
-void Show_Progress(QProgressDialog &progress, const Export_Run &run)
+// What the progress dialog of one kind of export says.
+struct Export_Texts {
+    QString Title;
+    QString Starting;
+    QString Step;    // with %1 done and %2 of the total
+    QString Packing; // once every step is done the file is packed, which takes a while for a big project
+};
+
+const Export_Texts Workbook_Texts = {QStringLiteral("导出Excel"), QStringLiteral("正在导出Excel工作簿…"),
+                                     QStringLiteral("正在导出Excel工作簿：第 %1 / %2 行…"),
+                                     QStringLiteral("正在压缩并保存Excel工作簿…")};
+const Export_Texts Document_Texts = {QStringLiteral("导出Word"), QStringLiteral("正在导出Word文档…"),
+                                     QStringLiteral("正在导出Word文档：第 %1 / %2 个构件…"),
+                                     QStringLiteral("正在压缩并保存Word文档…")};
+
+// One export of a project into a file, told how to report its progress.
+using Export_Work = std::function<Export_Result(const Depth_Project &project, const std::string &file,
+                                                const Export_Progress &progress)>;
+
+void Show_Progress(QProgressDialog &progress, const Export_Run &run, const Export_Texts &texts)
 {
     const int64_t total = run.Total, written = run.Written;
     if (total <= 0 || run.Stop)
         return;
     progress.setValue(static_cast<int>(written * 100 / total));
-    // After the last row the workbook is packed, which takes a while for a big project.
-    progress.setLabelText(written < total ? QStringLiteral("正在导出Excel工作簿：第 %1 / %2 行…").arg(written).arg(total)
-                                          : QStringLiteral("正在压缩并保存Excel工作簿…"));
+    progress.setLabelText(written < total ? texts.Step.arg(written).arg(total) : texts.Packing);
 }
 
 // Runs the export and comes back when it has ended; the window-modal dialog keeps the user from
 // starting anything else meanwhile, while the window goes on drawing itself.
-Xlsx_Export_Result Export_With_Progress(QWidget *owner, const Depth_Project &project, const QString &path)
+Export_Result Export_With_Progress(QWidget *owner, const Depth_Project &project, const QString &path,
+                                   const Export_Texts &texts, const Export_Work &work)
 {
     const auto run = std::make_shared<Export_Run>();
     std::unique_ptr<QThread> thread(QThread::create(
-        [run, copy = Copy_Of(project), file = QFile::encodeName(path).toStdString()] {
-            Xlsx_Export_Options options;
-            options.Progress = [&run](int64_t written, int64_t total) {
+        [run, work, copy = Copy_Of(project), file = QFile::encodeName(path).toStdString()] {
+            run->Result = work(*copy, file, [&run](int64_t written, int64_t total) {
                 run->Written = written;
                 run->Total = total;
                 return !run->Stop;
-            };
-            run->Result = Export_Project_Xlsx(*copy, file, options);
+            });
         }));
-    QProgressDialog progress(QStringLiteral("正在导出Excel工作簿…"), QStringLiteral("取消"), 0, 100, owner);
+    QProgressDialog progress(texts.Starting, QStringLiteral("取消"), 0, 100, owner);
     progress.setObjectName(QStringLiteral("Export_Progress"));
-    progress.setWindowTitle(QStringLiteral("导出Excel"));
+    progress.setWindowTitle(texts.Title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
@@ -88,7 +106,7 @@ Xlsx_Export_Result Export_With_Progress(QWidget *owner, const Depth_Project &pro
     QObject::connect(&progress, &QDialog::rejected, &progress, stop);
     QTimer poll;
     poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, &progress, [&progress, &run] { Show_Progress(progress, *run); });
+    QObject::connect(&poll, &QTimer::timeout, &progress, [&progress, &run, &texts] { Show_Progress(progress, *run, texts); });
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     progress.show();
@@ -132,24 +150,51 @@ bool TMain_Form::May_Write(const QString &path)
                                QStringLiteral("文件%1已存在，是否覆盖？").arg(QDir::toNativeSeparators(path)));
 }
 
+void TMain_Form::Tell_Export_Result(Export_Result result, const QString &path, const QString &written,
+                                    const QString &failed)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (result) {
+    case Export_Result::Written:
+        sStatusBar1->showMessage(written.arg(shown), 10000);
+        break;
+    case Export_Result::Cancelled:
+        sStatusBar1->showMessage(QStringLiteral("导出已取消，%1 未写入").arg(shown), 10000);
+        break;
+    case Export_Result::Failed:
+        Show_Message(failed.arg(shown));
+        break;
+    }
+}
+
 void TMain_Form::Export_Xlsx_ActExecute()
 {
     const QString path = Export_File_Name(QStringLiteral("导出Excel"), QStringLiteral("Excel工作簿(*.xlsx);;所有文件(*.*)"),
                                           QStringLiteral(".xlsx"));
     if (path.isEmpty())
         return;
-    const QString shown = QDir::toNativeSeparators(path);
-    switch (Export_With_Progress(this, Project, path)) {
-    case Xlsx_Export_Result::Written:
-        sStatusBar1->showMessage(QStringLiteral("工程已导出到 %1").arg(shown), 10000);
-        break;
-    case Xlsx_Export_Result::Cancelled:
-        sStatusBar1->showMessage(QStringLiteral("导出已取消，%1 未写入").arg(shown), 10000);
-        break;
-    case Xlsx_Export_Result::Failed:
-        Show_Message(QStringLiteral("Excel文件[%1]导出失败！").arg(shown));
-        break;
-    }
+    const Export_Result result = Export_With_Progress(
+        this, Project, path, Workbook_Texts, [](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
+            Xlsx_Export_Options options;
+            options.Progress = progress;
+            return Export_Project_Xlsx(project, file, options);
+        });
+    Tell_Export_Result(result, path, QStringLiteral("工程已导出到 %1"), QStringLiteral("Excel文件[%1]导出失败！"));
+}
+
+void TMain_Form::Export_Docx_ActExecute()
+{
+    const QString path =
+        Export_File_Name(QStringLiteral("导出Word"), QStringLiteral("Word文档(*.docx);;所有文件(*.*)"), QStringLiteral(".docx"));
+    if (path.isEmpty())
+        return;
+    const Export_Result result = Export_With_Progress(
+        this, Project, path, Document_Texts, [](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
+            Docx_Export_Options options;
+            options.Progress = progress;
+            return Export_Project_Docx(project, file, options);
+        });
+    Tell_Export_Result(result, path, QStringLiteral("报表已导出到 %1"), QStringLiteral("Word文件[%1]导出失败！"));
 }
 
 void TMain_Form::Export_Csv_ActExecute()

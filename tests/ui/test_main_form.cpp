@@ -71,7 +71,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
         {"Create_Component_Act", "新增构件"}, {"Remove_Component_Act", "移除构件"},
         {"Add_Data_Act", "添加数据"},    {"Remove_Data_Act", "移除数据"},   {"Recompute_Act", "重新计算"},
         {"Export_Pdf_Act", "导出PDF"},     {"Export_Xlsx_Act", "导出Excel…"}, {"Export_Csv_Act", "导出CSV…"},
-        {"Save_As_Act", "另存为(&A)…"},
+        {"Export_Docx_Act", "导出Word…"},  {"Save_As_Act", "另存为(&A)…"},
     };
     for (const auto &[name, caption] : actions) {
         const auto *action = Form->findChild<QAction *>(QLatin1String(name));
@@ -99,7 +99,8 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
     EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "文件(&F)")->actions()),
               QStringList({"New_Act", "Open_Act", "Recent_Menu", "|", "Save_Act", "Save_As_Act", "|", "Print_Act",
-                           "Print_Preview_Act", "Export_Pdf_Act", "Export_Xlsx_Act", "Export_Csv_Act", "|", "Exit_Act"}));
+                           "Print_Preview_Act", "Export_Pdf_Act", "Export_Xlsx_Act", "Export_Csv_Act", "Export_Docx_Act",
+                           "|", "Exit_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
               QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));

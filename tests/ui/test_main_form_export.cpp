@@ -1,6 +1,7 @@
-// The workbook and CSV exports from the window: the file name suggested and the overwrite
-// question, the workbook export on its own thread behind a window-modal progress dialog, a stop,
-// and a failure.
+// The workbook, Word and CSV exports from the window: the file name suggested and the overwrite
+// question, the workbook and Word exports on their own thread behind a window-modal progress
+// dialog, a stop, and a failure. The cases of the exports that run on a thread run for both; each
+// file is read back by its independent reader.
 #include "test_main_form_fixture.h"
 #include "Workbook_dump.h"
 
@@ -16,15 +17,49 @@
 #include <QStatusBar>
 #include <QTimer>
 
-namespace {
+#include <functional>
+#include <ostream>
 
-const QString Workbook_Filter = QStringLiteral("Excel工作簿(*.xlsx);;所有文件(*.*)");
+namespace {
 
 QByteArray Contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+struct Export_Kind {
+    const char *Name;
+    const char *Action;
+    const char *Filter;
+    const char *Extension;
+    const char *Written; // the status bar's message, %1 the file
+    // What the reader finds in the written file of the fixture's one component.
+    std::function<void(const std::string &file)> Check;
+};
+
+void PrintTo(const Export_Kind &kind, std::ostream *out)
+{
+    *out << kind.Name;
+}
+
+const Export_Kind Kinds[] = {
+    {"Workbook", "Export_Xlsx_Act", "Excel工作簿(*.xlsx);;所有文件(*.*)", "xlsx", "工程已导出到 %1",
+     [](const std::string &file) {
+         const std::vector<std::string> dump = export_test::Workbook_Dump(file);
+         EXPECT_EQ(export_test::Lines(dump, "cell\t汇总\tB2\t"),
+                   std::vector<std::string>{"cell\t汇总\tB2\ts\t\"东墙板\"\tfill=FFFFC7CE"});
+         EXPECT_EQ(export_test::Lines(dump, "cell\t测点数据\tD").size(), 5u); // the header and four readings
+     }},
+    {"Document", "Export_Docx_Act", "Word文档(*.docx);;所有文件(*.*)", "docx", "报表已导出到 %1",
+     [](const std::string &file) {
+         const std::vector<std::string> dump = export_test::Docx_Dump(file);
+         EXPECT_EQ(export_test::Lines(dump, "cell\t2\t2\t2\t"), std::vector<std::string>{"cell\t2\t2\t2\t\"东墙板\""});
+         EXPECT_EQ(export_test::Lines(dump, "shaded\t"),
+                   (std::vector<std::string>{"shaded\t5\t3\tFFC7CE", "shaded\t5\t5\tFFC7CE"})); // two failing readings
+         EXPECT_EQ(export_test::Lines(dump, "pictures\t"), std::vector<std::string>{"pictures\t1"});
+     }},
+};
 
 class Main_Form_Export_Test : public Main_Form_Test {
 protected:
@@ -41,24 +76,31 @@ protected:
     QTemporaryDir Folder;
 };
 
-TEST_F(Main_Form_Export_Test, Workbook_Of_The_Open_Project_Is_Written_With_Its_Extension)
+// The exports that run on a thread of their own behind a progress dialog.
+class Main_Form_Export_Kind_Test : public Main_Form_Export_Test, public testing::WithParamInterface<Export_Kind> {
+protected:
+    QAction *Export() const { return Action(GetParam().Action); }
+    QString File_Named(const char *leaf) const
+    {
+        return Folder.filePath(QString::fromUtf8(leaf) + QLatin1Char('.') + QLatin1String(GetParam().Extension));
+    }
+};
+
+TEST_P(Main_Form_Export_Kind_Test, File_Of_The_Open_Project_Is_Written_With_Its_Extension)
 {
     Dialogs.Save_Names.push_back(Folder.filePath("project"));
-    Action("Export_Xlsx_Act")->trigger();
-    const QString file = Folder.filePath("project.xlsx");
-    EXPECT_EQ(Dialogs.Filters, std::vector<QString>{Workbook_Filter});
+    Export()->trigger();
+    const QString file = File_Named("project");
+    EXPECT_EQ(Dialogs.Filters, std::vector<QString>{QString::fromUtf8(GetParam().Filter)});
     EXPECT_TRUE(Dialogs.Messages.empty());
-    EXPECT_EQ(Status(), QStringLiteral("工程已导出到 %1").arg(file));
-    const std::vector<std::string> dump = export_test::Workbook_Dump(QFile::encodeName(file).toStdString());
-    EXPECT_EQ(export_test::Lines(dump, "cell\t汇总\tB2\t"),
-              std::vector<std::string>{"cell\t汇总\tB2\ts\t\"东墙板\"\tfill=FFFFC7CE"});
-    EXPECT_EQ(export_test::Lines(dump, "cell\t测点数据\tD").size(), 5u); // the header and four readings
+    EXPECT_EQ(Status(), QString::fromUtf8(GetParam().Written).arg(file));
+    GetParam().Check(QFile::encodeName(file).toStdString());
     EXPECT_TRUE(Form->findChildren<QProgressDialog *>().isEmpty());
 }
 
-TEST_F(Main_Form_Export_Test, Existing_File_Is_Replaced_Only_On_Yes)
+TEST_P(Main_Form_Export_Kind_Test, Existing_File_Is_Replaced_Only_On_Yes)
 {
-    const QString file = Folder.filePath("project.xlsx");
+    const QString file = File_Named("project");
     {
         QFile old(file);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -67,7 +109,7 @@ TEST_F(Main_Form_Export_Test, Existing_File_Is_Replaced_Only_On_Yes)
     for (const bool yes : {false, true}) {
         Dialogs.Save_Names.push_back(file);
         Dialogs.Answers.push_back(yes);
-        Action("Export_Xlsx_Act")->trigger();
+        Export()->trigger();
         EXPECT_EQ(Dialogs.Questions.back().Caption, QStringLiteral("提示"));
         EXPECT_EQ(Dialogs.Questions.back().Text, QStringLiteral("文件%1已存在，是否覆盖？").arg(file));
         EXPECT_EQ(Contents(file).startsWith("PK\x03\x04"), yes);
@@ -81,6 +123,7 @@ TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
     } exports[] = {
         {"Export_Xlsx_Act", "absent/project.xlsx", "Excel文件[%1]导出失败！"},
         {"Export_Csv_Act", "absent/table.csv", "CSV文件[%1]导出失败！"},
+        {"Export_Docx_Act", "absent/report.docx", "Word文件[%1]导出失败！"},
     };
     for (const auto &e : exports) {
         SCOPED_TRACE(e.Action);
@@ -96,7 +139,7 @@ TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
 
 // While the export runs the window's events go on: the progress dialog is up, window-modal, and
 // its Cancel button stops the export, which then leaves no file.
-TEST_F(Main_Form_Export_Test, Cancel_During_The_Export_Leaves_No_File)
+TEST_P(Main_Form_Export_Kind_Test, Cancel_During_The_Export_Leaves_No_File)
 {
     for (int c = 0; c < 5000; ++c) { // 500,000 readings: far longer than the way to Cancel
         Depth_Element *element = Staged.Add_Element();
@@ -106,7 +149,7 @@ TEST_F(Main_Form_Export_Test, Cancel_During_The_Export_Leaves_No_File)
         element->Compute_Statistics();
     }
     Show_Added();
-    const QString file = Folder.filePath("project.xlsx");
+    const QString file = File_Named("project");
     Dialogs.Save_Names.push_back(file);
     bool shown = false, modal = false;
     QTimer::singleShot(0, Form.get(), [&] {
@@ -118,7 +161,7 @@ TEST_F(Main_Form_Export_Test, Cancel_During_The_Export_Leaves_No_File)
         if (auto *cancel = progress->findChild<QPushButton *>())
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    Action("Export_Xlsx_Act")->trigger();
+    Export()->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(modal);
     EXPECT_EQ(Status(), QStringLiteral("导出已取消，%1 未写入").arg(file));
@@ -154,7 +197,7 @@ TEST_F(Main_Form_Export_Test, Export_Dialogs_Suggest_The_Projects_Name_In_Its_Fo
     Form->Set_Dialogs(&Dialogs);
     const QString last = Folder.filePath("last");
     const std::pair<const char *, const char *> exports[] = {
-        {"Export_Pdf_Act", ".pdf"}, {"Export_Xlsx_Act", ".xlsx"}, {"Export_Csv_Act", ".csv"}};
+        {"Export_Pdf_Act", ".pdf"}, {"Export_Xlsx_Act", ".xlsx"}, {"Export_Csv_Act", ".csv"}, {"Export_Docx_Act", ".docx"}};
     const auto suggested = [&](const char *action) {
         Dialogs.Starts.clear();
         Action(action)->trigger(); // the dialog is cancelled
@@ -179,5 +222,8 @@ TEST_F(Main_Form_Export_Test, Export_Dialogs_Suggest_The_Projects_Name_In_Its_Fo
     for (const auto &[action, extension] : exports)
         EXPECT_EQ(suggested(action), Folder.filePath("site.v2") + QLatin1String(extension)) << action;
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, Main_Form_Export_Kind_Test, testing::ValuesIn(Kinds),
+                         [](const testing::TestParamInfo<Export_Kind> &info) { return std::string(info.param.Name); });
 
 } // namespace
