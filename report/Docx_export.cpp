@@ -1,10 +1,10 @@
 #include "Docx_export.h"
 
 #include "Depth_project.h"
+#include "Docx_charts.h"
 #include "Docx_package.h"
 #include "Docx_parts.h"
 #include "Docx_xml.h"
-#include "Element_chart.h"
 #include "Element_summary.h"
 #include "Program_version.h"
 #include "Project_text_names.h"
@@ -12,9 +12,6 @@
 #include "S_text_codec.h"
 
 #include <QFile>
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
 
 #include <cmath>
 #include <filesystem>
@@ -27,11 +24,6 @@
 
 namespace {
 
-// The chart as the default template places it in a component's block, and the resolution of its
-// picture: that of a printer.
-constexpr double Chart_Width_Mm = 170;
-constexpr double Chart_Height_Mm = 50;
-constexpr int Picture_Dpi = 300;
 // The heights of the default template's page header and footer bands, which sit inside its
 // margins; in Word the header and footer sit at the margins and the body keeps clear of them.
 constexpr double Header_Band_Mm = 10;
@@ -243,24 +235,24 @@ private:
     bool Write_Results(Docx_Xml &xml, QFile &pictures)
     {
         xml.Paragraph("Heading1", QStringLiteral("三、检测结果"));
-        int64_t done = 0;
-        for (const auto &element : Project.Elements) {
-            if (element->Reading_Count() > 0 && !Write_Component(xml, *element, pictures))
+        for (std::size_t i = 0; i < Project.Elements.size(); ++i) {
+            if (Project.Elements[i]->Reading_Count() > 0 && !Write_Component(xml, i, pictures))
                 return false;
-            if (xml.Writer_Of().hasError() || !Report_Progress(++done))
+            if (xml.Writer_Of().hasError() || !Report_Progress(static_cast<int64_t>(i) + 1))
                 return false;
         }
         return true;
     }
 
-    bool Write_Component(Docx_Xml &xml, const Depth_Element &element, QFile &pictures)
+    bool Write_Component(Docx_Xml &xml, std::size_t index, QFile &pictures)
     {
+        const Depth_Element &element = *Project.Elements[index];
         xml.Paragraph("Heading2", QStringLiteral("构件：") + Gbk(element.Name));
         Begin_Table(xml, {24, 33, 28, 29, 28, 28});
         Row(xml, {{QStringLiteral("检测日期")}, {Gbk(element.Check_Date)}, {QStringLiteral("设计厚度(mm)")},
                   {Number(element.Design_Depth)}, {QStringLiteral("允许偏差(mm)")}, {Band_Text(element)}});
         xml.End();
-        if (!Write_Chart(xml, element, pictures))
+        if (!Write_Chart(xml, index, pictures))
             return false;
         Write_Readings(xml, element);
         Spacer(xml);
@@ -290,27 +282,14 @@ private:
         xml.End();
     }
 
-    // The chart drawn by the window's chart code into a picture at print resolution, appended to
-    // the pictures' file, and placed in the body in its own paragraph.
-    bool Write_Chart(Docx_Xml &xml, const Depth_Element &element, QFile &pictures)
+    // The chart's picture appended to the pictures' file and placed in the body in its own paragraph.
+    bool Write_Chart(Docx_Xml &xml, std::size_t index, QFile &pictures)
     {
-        const int width = static_cast<int>(std::lround(Chart_Width_Mm / 25.4 * Picture_Dpi));
-        const int height = static_cast<int>(std::lround(Chart_Height_Mm / 25.4 * Picture_Dpi));
-        QImage image(width, height, QImage::Format_RGB32);
-        const int dots_per_metre = static_cast<int>(std::lround(Picture_Dpi / 0.0254));
-        image.setDotsPerMeterX(dots_per_metre);
-        image.setDotsPerMeterY(dots_per_metre);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            Draw_Element_Chart(painter, QRectF(0, 0, width, height), Picture_Dpi / Chart_Screen_Dpi, element);
-        }
+        const QByteArray png = Charts.Take(index);
         const int64_t offset = pictures.pos();
-        QImageWriter writer(&pictures, "png");
-        writer.setQuality(Png_Quality);
-        if (!writer.write(image))
+        if (png.isEmpty() || pictures.write(png) != png.size())
             return false;
-        Pictures.push_back({offset, pictures.pos() - offset});
+        Pictures.push_back({offset, png.size()});
         Picture(xml, static_cast<int64_t>(Pictures.size()));
         return true;
     }
@@ -326,7 +305,7 @@ private:
         xml.Start("w:drawing");
         xml.Start("wp:inline", {{"distT", QStringLiteral("0")}, {"distB", QStringLiteral("0")},
                                 {"distL", QStringLiteral("0")}, {"distR", QStringLiteral("0")}});
-        xml.Empty("wp:extent", {{"cx", Emu(Chart_Width_Mm)}, {"cy", Emu(Chart_Height_Mm)}});
+        xml.Empty("wp:extent", {{"cx", Emu(Docx_Chart_Width_Mm)}, {"cy", Emu(Docx_Chart_Height_Mm)}});
         xml.Empty("wp:docPr", {{"id", id}, {"name", QStringLiteral("图表 ") + id}});
         xml.Start("wp:cNvGraphicFramePr");
         xml.Empty("a:graphicFrameLocks", {{"noChangeAspect", QStringLiteral("1")}});
@@ -347,7 +326,7 @@ private:
         xml.Start("pic:spPr");
         xml.Start("a:xfrm");
         xml.Empty("a:off", {{"x", QStringLiteral("0")}, {"y", QStringLiteral("0")}});
-        xml.Empty("a:ext", {{"cx", Emu(Chart_Width_Mm)}, {"cy", Emu(Chart_Height_Mm)}});
+        xml.Empty("a:ext", {{"cx", Emu(Docx_Chart_Width_Mm)}, {"cy", Emu(Docx_Chart_Height_Mm)}});
         xml.End();
         xml.Start("a:prstGeom", {{"prst", QStringLiteral("rect")}});
         xml.Empty("a:avLst");
@@ -453,16 +432,13 @@ private:
         return QString::fromStdString(Limit_Text(element.Negative_Limit) + " ～ " + Limit_Text(element.Positive_Limit));
     }
 
-    // Pictures of lines on white compress well at once; the highest compression costs several times
-    // the time for a few per cent.
-    static constexpr int Png_Quality = 80;
-
     const Depth_Project &Project;
     const Docx_Export_Options &Options;
     QString Texts[Depth_Project::Text_Count];
     QSizeF Paper;
     QMarginsF Margins;
     int Body_Width = 0;
+    Docx_Chart_Pictures Charts{Project};
     std::vector<Picture_Range> Pictures;
     bool Stopped = false;
 };
