@@ -157,7 +157,9 @@ Docx_Package::~Docx_Package()
 
 bool Docx_Package::Open(const std::string &file)
 {
-    Out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    // A package is written out of order, so a pipe or a device cannot take it; without a reader a
+    // pipe fails here at once instead of waiting for one.
+    Out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (Out < 0)
         return false;
     auto state = std::make_unique<Output_State>();

@@ -205,6 +205,21 @@ TEST_F(App_Command_Line, Export_Docx_Writes_The_Document_Without_A_Display)
     EXPECT_EQ(export_test::Lines(dump, "pictures\t"), std::vector<std::string>{"pictures\t2"});
 }
 
+// A document is written out of order, which a pipe cannot take: the export fails at once, also
+// when nothing reads the pipe, and the pipe stays a pipe.
+TEST_F(App_Command_Line, Export_Docx_Into_A_Pipe_Fails_Without_Waiting)
+{
+    ASSERT_EQ(mkfifo((Folder + "/pipe.docx").c_str(), 0600), 0);
+    const std::function<void()> session = In_A_Desktop_Session();
+    const Run_Result result = Run({"--export-docx", Save_Fixture(), "pipe.docx"}, [&session] {
+        session();
+        alarm(30); // a program that waits for a reader is ended by the alarm, which outlives the exec
+    });
+    EXPECT_EQ(result.Status, 1) << "(114: the alarm ended a program that waited)";
+    EXPECT_EQ(result.Err, "tk360r: cannot write \"pipe.docx\"\n");
+    EXPECT_TRUE(fs::is_fifo(Folder + "/pipe.docx"));
+}
+
 TEST_F(App_Command_Line, Export_Docx_Into_A_Missing_Folder_Fails_With_Status_1)
 {
     const Run_Result result = Run({"--export-docx", Save_Fixture(), "no/such/folder/report.docx"}, In_A_Desktop_Session());
