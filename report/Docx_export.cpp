@@ -274,8 +274,8 @@ private:
         const QString verdicts[2] = {QString::fromUtf8(Verdict_Text(false)), QString::fromUtf8(Verdict_Text(true))};
         for (int i = 0; i < element.Reading_Count(); ++i) {
             const bool pass = element.Pass_Flags[i] != 0;
-            const int64_t depth = element.Depths[i];
-            Row(xml, {{Number(i + 1)}, {Number(depth)}, {Number(depth - element.Design_Depth)},
+            const int32_t depth = element.Depths[i];
+            Row(xml, {{Number(i + 1)}, {Number(depth)}, {Number(element.Deviation(depth))},
                       {verdicts[pass], "Cell", !pass, pass ? QString() : Failing_Colour}},
                 false, pass ? QString() : Failing_Fill);
         }
