@@ -26,10 +26,16 @@ std::string What_Is_Wrong(const Extension_Problem &problem)
 
 } // namespace
 
+std::string Extension_Problem_Cause(const Extension_Problem &problem)
+{
+    if (problem.What == Extension_Problem::None)
+        return {};
+    return "工程文件中的扩展信息（部位、备注、人员与仪器）" + What_Is_Wrong(problem) + "。";
+}
+
 std::string Extension_Problem_Text(const Extension_Problem &problem)
 {
     if (problem.What == Extension_Problem::None)
         return {};
-    return "工程文件中的扩展信息（部位、备注、人员与仪器）" + What_Is_Wrong(problem) +
-           "。构件已照常打开；这些信息在本工程中只读，保存时原样写回。";
+    return Extension_Problem_Cause(problem) + "构件已照常打开；这些信息在本工程中只读，保存时原样写回。";
 }

@@ -6,11 +6,13 @@
 #include "Instrument_Indicator.h"
 #include "Udev_presence_source.h"
 #include "Element_List_Model.h"
+#include "Extension_payload.h"
 #include "Main_Form_Dialogs.h"
 #include "Main_Form_Look.h"
 #include "Report_template_path.h"
 #include "S_date_edit.h"
 #include "S_gbk_validator.h"
+#include "S_length_validator.h"
 #include "S_string_grid.h"
 
 #include <QAbstractItemView>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -36,6 +39,7 @@ namespace {
 
 constexpr int Edit_Width = 121;
 constexpr int Edit_Height = 21;
+constexpr int Panel_Row_Spacing = 10;
 // A spin edit holds at most 5 characters and has no bounds of its own beyond them.
 constexpr int Spin_Lowest = -9999;
 constexpr int Spin_Highest = 99999;
@@ -244,7 +248,7 @@ void TMain_Form::Create_Project_Panel()
     Project_Info_Box->setObjectName(QStringLiteral("Project_Info_Box"));
     Project_Panel = new QWidget;
     Project_Panel->setObjectName(QStringLiteral("Project_Panel"));
-    Project_Panel->setMinimumSize(860, 111);
+    Project_Panel->setMinimumSize(1160, 111);
 
     Element_Name_Edit = new QLineEdit(Project_Panel);
     Element_Name_Edit->setObjectName(QStringLiteral("Element_Name_Edit"));
@@ -262,11 +266,22 @@ void TMain_Form::Create_Project_Panel()
     Avg_Depth_Edit = Read_Only_Edit("Avg_Depth_Edit", Project_Panel);
     Pass_Points_Num_Edit = Read_Only_Edit("Pass_Points_Num_Edit", Project_Panel);
     Pass_Percent_Edit = Read_Only_Edit("Pass_Percent_Edit", Project_Panel);
+    // Where the component is and a remark: any text, also what code page 936 cannot store.
+    Location_Edit = new QLineEdit(Project_Panel);
+    Location_Edit->setObjectName(QStringLiteral("Location_Edit"));
+    Location_Edit->setMinimumWidth(Edit_Width);
+    Location_Edit->setFixedHeight(Edit_Height);
+    Limit_Characters(Location_Edit, Largest_Location);
+    Remark_Edit = new QPlainTextEdit(Project_Panel);
+    Remark_Edit->setObjectName(QStringLiteral("Remark_Edit"));
+    Remark_Edit->setMinimumWidth(2 * Edit_Width);
+    Remark_Edit->setTabChangesFocus(true);
+    Remark_Edit->setFixedHeight(3 * Edit_Height + 2 * Panel_Row_Spacing);
 
     auto *layout = new QGridLayout(Project_Panel);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setHorizontalSpacing(8);
-    layout->setVerticalSpacing(10);
+    layout->setVerticalSpacing(Panel_Row_Spacing);
     Add_Labelled(layout, 0, 0, QStringLiteral("构件名称："), Element_Name_Edit);
     Add_Labelled(layout, 0, 1, QStringLiteral("检测日期："), Date_Edit);
     Add_Labelled(layout, 0, 2, QStringLiteral("设计厚度："), Design_Depth_Edit);
@@ -278,7 +293,14 @@ void TMain_Form::Create_Project_Panel()
     Add_Labelled(layout, 2, 1, QStringLiteral("平均厚度："), Avg_Depth_Edit);
     Add_Labelled(layout, 2, 2, QStringLiteral("合格点数："), Pass_Points_Num_Edit);
     Add_Labelled(layout, 2, 3, QStringLiteral("合格率："), Pass_Percent_Edit);
-    layout->setColumnStretch(8, 1);
+    Add_Labelled(layout, 0, 3, QStringLiteral("部位："), Location_Edit);
+    // The remark takes the three rows beside the numbers.
+    auto *remark_label = new QLabel(QStringLiteral("备注："), Project_Panel);
+    remark_label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    remark_label->setBuddy(Remark_Edit);
+    layout->addWidget(remark_label, 0, 8);
+    layout->addWidget(Remark_Edit, 0, 9, 3, 1);
+    layout->setColumnStretch(9, 1);
 
     Project_Info_Box->setWidget(Project_Panel);
     Project_Info_Box->setWidgetResizable(true);
@@ -477,6 +499,8 @@ void TMain_Form::Connect_Handlers()
             &TMain_Form::Element_ListSelectItem);
     connect(Element_Name_Edit, &QLineEdit::textChanged, this, &TMain_Form::Element_Name_EditChange);
     connect(Date_Edit, &S_Date_Edit::dateChanged, this, &TMain_Form::Date_EditChange);
+    connect(Location_Edit, &QLineEdit::textChanged, this, &TMain_Form::Location_EditChange);
+    connect(Remark_Edit, &QPlainTextEdit::textChanged, this, &TMain_Form::Remark_EditChange);
     connect(Design_Depth_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Design_Depth_EditChange);
     connect(Positive_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Positive_Limit_EditChange);
     connect(Negative_Limit_Edit, &QSpinBox::valueChanged, this, &TMain_Form::Negative_Limit_EditChange);

@@ -30,6 +30,7 @@ class QUndoCommand;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
@@ -165,6 +166,8 @@ private:
     QLineEdit *Avg_Depth_Edit = nullptr;
     QLineEdit *Pass_Points_Num_Edit = nullptr;
     QLineEdit *Pass_Percent_Edit = nullptr;
+    QLineEdit *Location_Edit = nullptr;
+    QPlainTextEdit *Remark_Edit = nullptr;
     QSplitter *Top_Splitter = nullptr;
     QSplitter *Left_Splitter = nullptr;
     QSplitter *Right_Splitter = nullptr;
@@ -273,6 +276,10 @@ private:
     // False when the file exists and the user does not want it replaced.
     bool May_Write(const QString &path);
     bool Report_Ready();
+    // Before a report, a print or an export: true unless the instrument's calibration has run
+    // out and the user does not want to go on.
+    bool Calibration_Accepted();
+    void Print_Report();
     // Runs a print or an export on a worker thread with its progress shown; true when work succeeded.
     bool Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work);
     void Stop_Download();
@@ -285,6 +292,10 @@ private:
     void Design_Depth_EditChange();
     void Positive_Limit_EditChange();
     void Negative_Limit_EditChange();
+    void Location_EditChange();
+    void Remark_EditChange();
+    // The component's location or remark (field) becomes text; false when it already is.
+    bool Store_Record_Text(std::string Depth_Element::*field, const std::string &text, const QString &step);
     void Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit);
     void Data_View_GridDrawCell(QPainter &painter, int column, int row, const QRect &rect, const QString &text);
     void Data_View_GridSelectCell(int column, int row);
@@ -325,6 +336,8 @@ private:
     // Reads the file at path into project, aside from the open one. When it cannot be read the
     // message names the file and says why, and false.
     bool Read_Project_File(const QString &path, Depth_Project &project);
+    // After an open: what is wrong with the file's extension block, when anything is.
+    void Tell_Extension_Problem(const Extension_Problem &problem, bool appended);
     // The project becomes the given one, as the file path (empty: a project never saved).
     void Take_Project(Depth_Project &&project, const QString &path);
     void Append_Project(Depth_Project &&project, const QString &path);

@@ -2,6 +2,7 @@
 #include "Main_Form_Unit.h"
 
 #include "About_Form_Unit.h"
+#include "Extension_problem_text.h"
 #include "Load_failure_text.h"
 #include "Main_Form_Dialogs.h"
 #include "Program_settings.h"
@@ -56,6 +57,17 @@ bool TMain_Form::Read_Project_File(const QString &path, Depth_Project &project)
     return false;
 }
 
+void TMain_Form::Tell_Extension_Problem(const Extension_Problem &problem, bool appended)
+{
+    if (problem.What == Extension_Problem::None)
+        return;
+    // Appended components come without the block's fields; the open project keeps its own block.
+    const QString text = appended ? QString::fromStdString(Extension_Problem_Cause(problem)) +
+                                        QStringLiteral("追加的构件没有部位和备注，人员与仪器信息未采用。")
+                                  : QString::fromStdString(Extension_Problem_Text(problem));
+    Show_Message(text);
+}
+
 bool TMain_Form::Open_Project_File(const QString &path)
 {
     // Read aside first: a damaged file changes nothing in the open project, so no half-read
@@ -74,14 +86,15 @@ bool TMain_Form::Open_Project_File(const QString &path)
             return false;
         append = answer == 0;
     }
-    if (append) {
+    if (!append && !Confirm_Discard())
+        return false;
+    const Extension_Problem problem = opened.Extension.Problem;
+    if (append)
         Append_Project(std::move(opened), path);
-    } else {
-        if (!Confirm_Discard())
-            return false;
+    else
         Take_Project(std::move(opened), path);
-    }
     Project_Saved_Or_Opened(path);
+    Tell_Extension_Problem(problem, append);
     return true;
 }
 

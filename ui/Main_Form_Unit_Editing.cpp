@@ -2,13 +2,17 @@
 #include "Main_Form_Unit.h"
 
 #include "Element_List_Model.h"
+#include "Extension_payload.h"
 #include "Project_undo_steps.h"
 #include "S_date_edit.h"
+#include "S_length_validator.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -150,6 +154,45 @@ void TMain_Form::Date_EditChange()
         Date_Fault_Reported = nullptr;
         sStatusBar1->clearMessage();
     }
+}
+
+bool TMain_Form::Store_Record_Text(std::string Depth_Element::*field, const std::string &text, const QString &step)
+{
+    Depth_Element *element = Current_Element();
+    if (!element || Project.Extension.Read_Only() || element->*field == text)
+        return false;
+    const Depth_Element before = *element;
+    element->*field = text;
+    Record_Element_Change(Current_Item, before, step, true);
+    return true;
+}
+
+void TMain_Form::Location_EditChange()
+{
+    Store_Record_Text(&Depth_Element::Location, Location_Edit->text().toStdString(), QStringLiteral("部位"));
+}
+
+void TMain_Form::Remark_EditChange()
+{
+    const QString text = Remark_Edit->toPlainText();
+    if (Character_Count(text) <= Largest_Remark) {
+        Store_Record_Text(&Depth_Element::Remark, text.toStdString(), QStringLiteral("备注"));
+        return;
+    }
+    // Too long: the edit goes back to the stored remark, the cursor to where the typing began.
+    const Depth_Element *element = Current_Element();
+    if (!element)
+        return;
+    const QString kept = QString::fromStdString(element->Remark);
+    QTextCursor cursor = Remark_Edit->textCursor();
+    const int position = std::clamp(cursor.position() - static_cast<int>(text.size() - kept.size()), 0,
+                                    static_cast<int>(kept.size()));
+    const QSignalBlocker blocker(Remark_Edit);
+    Remark_Edit->setPlainText(kept);
+    cursor = Remark_Edit->textCursor();
+    cursor.setPosition(position);
+    Remark_Edit->setTextCursor(cursor);
+    sStatusBar1->showMessage(QStringLiteral("备注最多 %1 个字符").arg(Largest_Remark), 5000);
 }
 
 void TMain_Form::Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit)

@@ -32,6 +32,7 @@ std::shared_ptr<const Depth_Project> Copy_Of(const Depth_Project &project)
     auto copy = std::make_shared<Depth_Project>();
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
         copy->Text(i) = project.Text(i);
+    copy->Details = project.Details;
     copy->Elements.reserve(project.Elements.size());
     for (const auto &element : project.Elements)
         copy->Elements.push_back(std::make_unique<Depth_Element>(*element));
@@ -169,6 +170,8 @@ void TMain_Form::Tell_Export_Result(Export_Result result, const QString &path, c
 
 void TMain_Form::Export_Xlsx_ActExecute()
 {
+    if (!Calibration_Accepted())
+        return;
     const QString path = Export_File_Name(QStringLiteral("导出Excel"), QStringLiteral("Excel工作簿(*.xlsx);;所有文件(*.*)"),
                                           QStringLiteral(".xlsx"));
     if (path.isEmpty())
@@ -199,6 +202,8 @@ void TMain_Form::Export_Docx_ActExecute()
 
 void TMain_Form::Export_Csv_ActExecute()
 {
+    if (!Calibration_Accepted())
+        return;
     const QString path =
         Export_File_Name(QStringLiteral("导出CSV"), QStringLiteral("CSV文件(*.csv);;所有文件(*.*)"), QStringLiteral(".csv"));
     if (path.isEmpty())

@@ -178,7 +178,6 @@ void TMain_Form::Take_Project(Depth_Project &&project, const QString &path)
 {
     Project.Clear_Elements();
     Set_Texts(Project, Texts_Of(project));
-    Project.Details = std::move(project.Details);
     Project.Extension = std::move(project.Extension);
     Project.Elements = std::move(project.Elements);
     project.Elements.clear();
@@ -197,7 +196,10 @@ void TMain_Form::Take_Project(Depth_Project &&project, const QString &path)
 void TMain_Form::Append_Project(Depth_Project &&project, const QString &path)
 {
     const Project_Texts before = Texts_Of(Project);
-    const Project_Texts after = Texts_Of(project);
+    Project_Texts after = Texts_Of(project);
+    // A file whose block could not be read brings no details: the project keeps its own.
+    if (project.Extension.Read_Only())
+        after.Details = Project.Details;
     const int first = static_cast<int>(Project.Element_Count());
     const int count = static_cast<int>(project.Element_Count());
     Set_Texts(Project, after);

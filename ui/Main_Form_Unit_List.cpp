@@ -8,6 +8,7 @@
 #include "S_text_codec.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -82,8 +83,12 @@ void TMain_Form::Show_Element(const Depth_Element *element)
 {
     // Without a component the values belong to nothing and cannot be edited.
     for (QWidget *edit : std::initializer_list<QWidget *>{Element_Name_Edit, Date_Edit, Design_Depth_Edit,
-                                                          Positive_Limit_Edit, Negative_Limit_Edit, Data_View_Grid})
+                                                          Positive_Limit_Edit, Negative_Limit_Edit, Location_Edit,
+                                                          Remark_Edit, Data_View_Grid})
         edit->setEnabled(element != nullptr);
+    // A kept block that could not be read is what a save writes: its fields cannot change here.
+    Location_Edit->setReadOnly(Project.Extension.Read_Only());
+    Remark_Edit->setReadOnly(Project.Extension.Read_Only());
     if (!element) {
         Show_No_Element();
         return;
@@ -92,6 +97,8 @@ void TMain_Form::Show_Element(const Depth_Element *element)
     {
         // Filling the panel is no edit of the component: nothing is stored back or recomputed.
         const QSignalBlocker name(Element_Name_Edit);
+        const QSignalBlocker location(Location_Edit);
+        const QSignalBlocker remark(Remark_Edit);
         const QSignalBlocker design(Design_Depth_Edit);
         const QSignalBlocker positive(Positive_Limit_Edit);
         const QSignalBlocker negative(Negative_Limit_Edit);
@@ -100,6 +107,10 @@ void TMain_Form::Show_Element(const Depth_Element *element)
         Design_Depth_Edit->setValue(shown.Design_Depth);
         Positive_Limit_Edit->setValue(shown.Positive_Limit);
         Negative_Limit_Edit->setValue(shown.Negative_Limit);
+        Location_Edit->setText(QString::fromStdString(shown.Location));
+        // The remark being typed keeps its cursor when its own change shows the component again.
+        if (Remark_Edit->toPlainText() != QString::fromStdString(shown.Remark))
+            Remark_Edit->setPlainText(QString::fromStdString(shown.Remark));
     }
     // No reading can lie between limits in the wrong order.
     const QString inverted = shown.Negative_Limit > shown.Positive_Limit ? Inverted_Limits : QString();
@@ -123,7 +134,11 @@ void TMain_Form::Show_No_Element()
 {
     {
         const QSignalBlocker name(Element_Name_Edit);
+        const QSignalBlocker location(Location_Edit);
+        const QSignalBlocker remark(Remark_Edit);
         Element_Name_Edit->clear();
+        Location_Edit->clear();
+        Remark_Edit->clear();
     }
     Date_Edit->Show_Nothing();
     for (QSpinBox *edit : {Design_Depth_Edit, Positive_Limit_Edit, Negative_Limit_Edit}) {

@@ -1,6 +1,7 @@
 // Printing, previewing and exporting the test report of the open project.
 #include "Main_Form_Unit.h"
 
+#include "Calibration_check.h"
 #include "Main_Form_Dialogs.h"
 #include "Report_Preview_Form.h"
 #include "S_grid_report.h"
@@ -17,6 +18,13 @@ bool TMain_Form::Report_Ready()
     return false;
 }
 
+bool TMain_Form::Calibration_Accepted()
+{
+    const std::string expired = Calibration_Expiry_Text_Today(Project.Details);
+    return expired.empty() ||
+           Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QString::fromStdString(expired) + QStringLiteral("是否继续？"));
+}
+
 bool TMain_Form::Run_Report_Job(const QString &caption, Report_Progress &progress, const std::function<bool()> &work)
 {
     // What an earlier run left there (a cancel, say) does not describe this one.
@@ -26,8 +34,13 @@ bool TMain_Form::Run_Report_Job(const QString &caption, Report_Progress &progres
 
 void TMain_Form::Print_ActExecute()
 {
-    if (!Report_Ready())
+    if (!Report_Ready() || !Calibration_Accepted())
         return;
+    Print_Report();
+}
+
+void TMain_Form::Print_Report()
+{
     QPrinter printer(QPrinter::HighResolution);
     if (!Dialogs->Choose_Printer(this, printer))
         return;
@@ -45,7 +58,7 @@ void TMain_Form::Print_ActExecute()
 
 void TMain_Form::Print_Preview_ActExecute()
 {
-    if (!Report_Ready())
+    if (!Report_Ready() || !Calibration_Accepted())
         return;
     if (!Report.Prepare_Preview()) {
         Show_Message(QStringLiteral("报表打印失败！"));
@@ -54,12 +67,12 @@ void TMain_Form::Print_Preview_ActExecute()
     TReport_Preview_Form preview(Report, this);
     Dialogs->Run_Modal(preview);
     if (preview.Print_Chosen())
-        Print_ActExecute();
+        Print_Report();
 }
 
 void TMain_Form::Export_Pdf_ActExecute()
 {
-    if (!Report_Ready())
+    if (!Report_Ready() || !Calibration_Accepted())
         return;
     const QString path =
         Export_File_Name(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf);;所有文件(*.*)"), QStringLiteral(".pdf"));

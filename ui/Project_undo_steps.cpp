@@ -29,14 +29,16 @@ Project_Texts Texts_Of(const Depth_Project &project)
 {
     Project_Texts texts;
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
-        texts[static_cast<std::size_t>(i)] = project.Text(i);
+        texts.Texts[static_cast<std::size_t>(i)] = project.Text(i);
+    texts.Details = project.Details;
     return texts;
 }
 
 void Set_Texts(Depth_Project &project, const Project_Texts &texts)
 {
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
-        project.Text(i) = texts[static_cast<std::size_t>(i)];
+        project.Text(i) = texts.Texts[static_cast<std::size_t>(i)];
+    project.Details = texts.Details;
 }
 
 bool Same_Record(const Depth_Element &a, const Depth_Element &b)

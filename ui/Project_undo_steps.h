@@ -40,7 +40,14 @@ private:
     bool Recorded_After_Change = true;
 };
 
-using Project_Texts = std::array<S_String, Depth_Project::Text_Count>;
+// The project's own information: the twelve texts and the inspection details, which the
+// information dialog edits and an appending Open takes from the file together.
+struct Project_Texts {
+    std::array<S_String, Depth_Project::Text_Count> Texts;
+    Inspection_Details Details;
+
+    friend bool operator==(const Project_Texts &, const Project_Texts &) = default;
+};
 Project_Texts Texts_Of(const Depth_Project &project);
 void Set_Texts(Depth_Project &project, const Project_Texts &texts);
 
@@ -77,7 +84,7 @@ private:
 };
 
 // Components appended at the end of the list (a new component, a download, an appending
-// Open), optionally with the project texts that came with them.
+// Open), optionally with the project texts and details that came with them.
 class Elements_Appended_Step : public Project_Step {
 public:
     Elements_Appended_Step(const QString &text, Depth_Project &project, Shown shown, int first, int count,
@@ -112,7 +119,7 @@ private:
     std::unique_ptr<Depth_Element> Removed;
 };
 
-// The twelve project texts changed.
+// The project texts or the inspection details changed.
 class Texts_Change_Step : public Project_Step {
 public:
     Texts_Change_Step(const QString &text, Depth_Project &project, Shown shown, Project_Texts before,

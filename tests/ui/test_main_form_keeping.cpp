@@ -4,6 +4,7 @@
 #include "test_main_form_fixture.h"
 
 #include "Damaged_project_files.h"
+#include "Inspection_detail_names.h"
 #include "Program_settings.h"
 #include "Process_presence.h"
 #include "Project_Info_Frm_Unit.h"
@@ -12,7 +13,10 @@
 #include "Usb_sim.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +26,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -259,7 +264,87 @@ const Step_Case Step_Cases[] = {
      "撤销 检测日期"},
 };
 
+// Text that an input method commits, as Chinese, Korean and emoji reach an edit.
+void Commit_Text(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+// The component's own record and the project's details, which the instrument's format has no
+// place for, are undo steps like every other change.
+const Step_Case Record_Step_Cases[] = {
+    {"location_typed",
+     [](Main_Form_Keeping_Test &t) {
+         auto *edit = t.Child<QLineEdit>("Location_Edit");
+         edit->setFocus();
+         Commit_Text(edit, QStringLiteral("3号楼 5层 "));
+         QTest::keyClicks(edit, "B-C/2-3");
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Location, "3号楼 5层 B-C/2-3");
+     },
+     "撤销 部位"},
+    {"remark_typed_over_lines",
+     [](Main_Form_Keeping_Test &t) {
+         auto *edit = t.Child<QPlainTextEdit>("Remark_Edit");
+         edit->setFocus();
+         QTest::keyClicks(edit, "crack");
+         QTest::keyClick(edit, Qt::Key_Return);
+         Commit_Text(edit, QStringLiteral("균열 😀"));
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Remark, "crack\n균열 😀");
+     },
+     "撤销 备注"},
+    {"appending_open_with_record_fields",
+     [](Main_Form_Keeping_Test &t) {
+         Depth_Project file;
+         file.Add_Element()->Location = "地下室";
+         file.Details.Approver = "李四";
+         const QString path = t.Path(QStringLiteral("fields.prj"));
+         ASSERT_TRUE(file.Save_To_File(QFile::encodeName(path).toStdString()));
+         t.Dialogs.Open_Names.push_back(path);
+         t.Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
+         t.Action("Open_Act")->trigger();
+         ASSERT_EQ(t.Form->Open_Project().Element_Count(), 3u);
+         EXPECT_EQ(t.Form->Open_Project().Get_Element(2)->Location, "地下室");
+         EXPECT_EQ(t.Form->Open_Project().Details.Approver, "李四");
+     },
+     "撤销 打开 fields.prj"},
+};
+
+// One case for each field of the information dialog's second page, typed there.
+std::vector<Step_Case> Detail_Step_Cases()
+{
+    std::vector<Step_Case> cases;
+    for (const Inspection_Detail_Text &detail : Inspection_Detail_Texts)
+        cases.push_back({detail.Name,
+                         [name = detail.Name](Main_Form_Keeping_Test &t) {
+                             t.Edit_Project_Info([name](TProject_Info_Frm &dialog) {
+                                 auto *edit = dialog.findChild<QLineEdit *>(QLatin1String(name) + QStringLiteral("_Edit"));
+                                 ASSERT_NE(edit, nullptr);
+                                 dialog.Pages->setCurrentWidget(dialog.People_Page);
+                                 edit->setFocus();
+                                 QTest::keyClicks(edit, "x1");
+                                 dialog.Ok_Btn->click();
+                             });
+                         },
+                         "撤销 工程信息"});
+    cases.push_back({Valid_Until_Name,
+                     [](Main_Form_Keeping_Test &t) {
+                         t.Edit_Project_Info([](TProject_Info_Frm &dialog) {
+                             dialog.Calibration_Valid_Until_Edit->setDate(QDate(2030, 6, 30));
+                             dialog.Ok_Btn->click();
+                         });
+                         ASSERT_TRUE(t.Form->Open_Project().Details.Calibration_Valid_Until);
+                     },
+                     "撤销 工程信息"});
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, Main_Form_Undo_Test, testing::ValuesIn(Step_Cases),
+                         [](const testing::TestParamInfo<Step_Case> &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Record_Steps, Main_Form_Undo_Test, testing::ValuesIn(Record_Step_Cases),
+                         [](const testing::TestParamInfo<Step_Case> &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Detail_Steps, Main_Form_Undo_Test, testing::ValuesIn(Detail_Step_Cases()),
                          [](const testing::TestParamInfo<Step_Case> &info) { return std::string(info.param.Name); });
 
 TEST_F(Main_Form_Keeping_Test, StepsUndoInReverseOrderAndANewChangeDropsTheRedo)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -118,7 +119,10 @@ protected:
 TEST_F(Project_Info_Test, DialogFollowsTheLayout)
 {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("工程信息"));
-    EXPECT_EQ(dialog.size(), QSize(440, 260));
+    EXPECT_EQ(dialog.size(), QSize(448, 292));
+    ASSERT_EQ(dialog.Pages->count(), 2);
+    EXPECT_EQ(dialog.Pages->tabText(0), QStringLiteral("工程信息"));
+    EXPECT_EQ(dialog.Pages->tabText(1), QStringLiteral("人员与仪器"));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.Project_Info_Group->title(), QStringLiteral("工程信息"));
     EXPECT_EQ(dialog.Project_Info_Group->size(), QSize(425, 217));
@@ -313,6 +317,121 @@ TEST_F(Project_Info_Test, PastedTextKeepsWhatTheFileCanHold)
         Click(dialog.Ok_Btn);
     }));
     EXPECT_EQ(project.Designer.str(), Gbk(QStringLiteral("设计甲乙院")));
+}
+
+// ---- The second page: people, instrument and calibration ----
+
+// The label whose buddy edit is, on the second page.
+QString Label_Of(TProject_Info_Frm &dialog, QWidget *edit)
+{
+    for (QLabel *label : dialog.People_Page->findChildren<QLabel *>())
+        if (label->buddy() == edit)
+            return label->text();
+    return {};
+}
+
+TEST_F(Project_Info_Test, SecondPageLabelsEveryDetailAndOkStoresAnyText)
+{
+    struct Row {
+        QLineEdit *Edit;
+        const char *Label;
+        QString Typed;
+    };
+    // Texts the instrument's code page cannot store are taken as they are.
+    const Row rows[] = {
+        {dialog.Testing_Organisation_Edit, "检测单位：", QStringLiteral("检测中心 😀")},
+        {dialog.Tester_Edit, "检测人：", QStringLiteral("김철수")},
+        {dialog.Reviewer_Edit, "审核人：", QStringLiteral("王五")},
+        {dialog.Approver_Edit, "批准人：", QStringLiteral("Zoë")},
+        {dialog.Instrument_Model_Edit, "仪器型号：", QStringLiteral("TK360-R2")},
+        {dialog.Instrument_Serial_Edit, "仪器编号：", QStringLiteral("SN-0042")},
+        {dialog.Calibration_Certificate_Edit, "检定证书编号：", QStringLiteral("JD-2026-17")},
+    };
+    ASSERT_TRUE(Edit([&] {
+        EXPECT_EQ(dialog.Instrument_Model_Edit->text(), QStringLiteral("TK360-R"));
+        EXPECT_EQ(dialog.Calibration_Valid_Until_Edit->text(), QStringLiteral("未填写"));
+        dialog.Pages->setCurrentWidget(dialog.People_Page);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.Label);
+            EXPECT_EQ(Label_Of(dialog, row.Edit), QString::fromUtf8(row.Label));
+            Retype(row.Edit, row.Typed);
+            EXPECT_EQ(row.Edit->text(), row.Typed);
+        }
+        EXPECT_EQ(Label_Of(dialog, dialog.Calibration_Valid_Until_Edit), QStringLiteral("检定有效期至："));
+        dialog.Calibration_Valid_Until_Edit->setFocus();
+        dialog.Calibration_Valid_Until_Edit->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(dialog.Calibration_Valid_Until_Edit, "20270331");
+        Click(dialog.Ok_Btn);
+    }));
+    const Inspection_Details &details = project.Details;
+    EXPECT_EQ(details.Testing_Organisation, "检测中心 😀");
+    EXPECT_EQ(details.Tester, "김철수");
+    EXPECT_EQ(details.Reviewer, "王五");
+    EXPECT_EQ(details.Approver, "Zoë");
+    EXPECT_EQ(details.Instrument_Model, "TK360-R2");
+    EXPECT_EQ(details.Instrument_Serial, "SN-0042");
+    EXPECT_EQ(details.Calibration_Certificate, "JD-2026-17");
+    EXPECT_EQ(details.Calibration_Valid_Until, (Civil_Date{2027, 3, 31}));
+}
+
+TEST_F(Project_Info_Test, CalibrationDateIsClearedByItsButtonAndCancelKeepsTheDetails)
+{
+    project.Details.Tester = "张三";
+    project.Details.Calibration_Valid_Until = Civil_Date{2026, 1, 15};
+    ASSERT_FALSE(Edit([&] {
+        EXPECT_EQ(dialog.Calibration_Valid_Until_Edit->date(), QDate(2026, 1, 15));
+        Retype(dialog.Tester_Edit, QStringLiteral("李四"));
+        Click(dialog.Calibration_Clear_Btn);
+        Click(dialog.Cancel_Btn);
+    }));
+    EXPECT_EQ(project.Details.Tester, "张三");
+    EXPECT_EQ(project.Details.Calibration_Valid_Until, (Civil_Date{2026, 1, 15}));
+
+    ASSERT_TRUE(Edit([&] {
+        Click(dialog.Calibration_Clear_Btn);
+        EXPECT_EQ(dialog.Calibration_Valid_Until_Edit->text(), QStringLiteral("未填写"));
+        Click(dialog.Ok_Btn);
+    }));
+    EXPECT_FALSE(project.Details.Calibration_Valid_Until);
+    EXPECT_EQ(project.Details.Tester, "张三");
+}
+
+TEST_F(Project_Info_Test, DetailTextsStopAtTwoHundredCharacters)
+{
+    // An emoji is one character, two UTF-16 units.
+    const QString longest = QString(199, QChar(u'检')) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    ASSERT_TRUE(Edit([&] {
+        Retype(dialog.Tester_Edit, longest);
+        EXPECT_EQ(dialog.Tester_Edit->text(), longest);
+        Type(dialog.Tester_Edit, QStringLiteral("x"));
+        EXPECT_EQ(dialog.Tester_Edit->text(), longest);
+        Click(dialog.Ok_Btn);
+    }));
+    EXPECT_EQ(project.Details.Tester, longest.toStdString());
+}
+
+TEST_F(Project_Info_Test, DetailsOfABlockThatCouldNotBeReadAreShownReadOnly)
+{
+    project.Extension.Unreadable_Block = "kept bytes";
+    project.Details.Tester = "张三";
+    ASSERT_TRUE(Edit([&] {
+        EXPECT_EQ(dialog.Tester_Edit->text(), QStringLiteral("张三"));
+        for (QLineEdit *edit : dialog.People_Page->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
+        EXPECT_TRUE(dialog.Calibration_Valid_Until_Edit->isReadOnly());
+        EXPECT_FALSE(dialog.Calibration_Clear_Btn->isEnabled());
+        dialog.Tester_Edit->setFocus();
+        QTest::keyClicks(dialog.Tester_Edit, "x");
+        Click(dialog.Ok_Btn);
+    }));
+    EXPECT_EQ(project.Details.Tester, "张三");
+
+    // Once the project holds no such block the page can be edited again.
+    project.Extension.Unreadable_Block.clear();
+    ASSERT_TRUE(Edit([&] {
+        EXPECT_FALSE(dialog.Tester_Edit->isReadOnly());
+        Click(dialog.Ok_Btn);
+    }));
 }
 
 TEST(Gbk_Validator, DropsOnlyWhatCodePage936CannotHold)
