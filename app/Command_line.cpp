@@ -6,6 +6,7 @@
 #include "Load_failure_text.h"
 #include "Offscreen_gui.h"
 #include "Program_version.h"
+#include "Project_warnings.h"
 #include "Report_pdf_command.h"
 #include "Report_template_path.h"
 #include "Xlsx_export.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -137,16 +139,25 @@ bool Output_Is_Input(const Command_Line &command)
     return true;
 }
 
+// Nobody is asked on the command line: the warnings are told and the command goes on.
+void Tell_Warnings(const std::vector<std::string> &warnings)
+{
+    for (const std::string &warning : warnings)
+        std::fprintf(stderr, "tk360r: %s\n", warning.c_str());
+}
+
 // Loads the project to export; 0, or the exit status when there is nothing to export.
 int Load_For_Export(const Command_Line &command, Depth_Project &project)
 {
     if (Output_Is_Input(command))
         return 2;
     Load_Failure failure;
-    if (project.Load_From_File(command.Input, &failure))
-        return 0;
-    Report_Unreadable(command.Input, failure);
-    return 1;
+    if (!project.Load_From_File(command.Input, &failure)) {
+        Report_Unreadable(command.Input, failure);
+        return 1;
+    }
+    Tell_Warnings(Project_Warnings(project));
+    return 0;
 }
 
 int Export_Written(bool written, const std::string &output)
@@ -209,7 +220,9 @@ int Report_Pdf(const Command_Line &command)
 {
     if (Output_Is_Input(command))
         return 2;
-    const std::string error = Write_Report_Pdf(command.Input, command.Output, Report_Template());
+    std::vector<std::string> warnings;
+    const std::string error = Write_Report_Pdf(command.Input, command.Output, Report_Template(), &warnings);
+    Tell_Warnings(warnings);
     if (error.empty())
         return 0;
     std::fprintf(stderr, "tk360r: %s\n", error.c_str());

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Header =
-    "构件序号,构件名称,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),测点序号,厚度值(mm),偏差(mm),是否合格";
+    "构件序号,构件名称,部位,备注,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),测点序号,厚度值(mm),偏差(mm),是否合格";
 
 // The first characters a spreadsheet takes as the start of a formula or a command.
 bool Looks_Like_Formula(std::string_view text)
@@ -147,7 +147,7 @@ private:
     std::size_t Used = 0;
 };
 
-// The six columns every row of a component shares, with the comma that follows them.
+// The eight columns every row of a component shares, with the comma that follows them.
 std::string Component_Columns(const Depth_Element &element, unsigned number, Gbk_Decoder &decoder)
 {
     std::string columns, text;
@@ -155,6 +155,10 @@ std::string Component_Columns(const Depth_Element &element, unsigned number, Gbk
     columns += ',';
     decoder.Append_Utf8(element.Name.str(), text);
     Append_Text(columns, text);
+    for (const std::string *record : {&element.Location, &element.Remark}) {
+        columns += ',';
+        Append_Text(columns, *record);
+    }
     columns += ',';
     text.clear();
     decoder.Append_Utf8(element.Check_Date.str(), text);

@@ -3,6 +3,7 @@
 #include "Depth_project.h"
 #include "Element_chart.h"
 #include "Element_summary.h"
+#include "Inspection_detail_names.h"
 #include "Program_version.h"
 #include "S_grid_report.h"
 #include "S_text_codec.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QSizeF>
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -102,10 +104,13 @@ struct Depth_Report::Impl {
             Set_Project_Fields();
     }
 
+    // The project texts and the inspection details: the values of the report's own record.
     void Set_Project_Fields() const
     {
         for (int t = 0; t < Depth_Project::Text_Count; ++t)
             Set_Text(Report_Fields.*Field_Names[t].second, Project_Texts[t]);
+        for (std::size_t d = 0; d < Detail_Fields.size(); ++d)
+            Set_Text(Detail_Fields[d], Detail_Texts[d]);
     }
 
     // The group parameters of element, as its group's end sets them. The counts are those the
@@ -125,6 +130,11 @@ struct Depth_Report::Impl {
         Set_Parameter(report, "Comp_Avg_Depth", QString::number(element.Avg_Depth));
         Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(passes));
         Set_Parameter(report, "Comp_Pass_Percent", QString::fromStdString(Pass_Rate_Text(passes, count)));
+        Set_Parameter(report, "Comp_Location", QString::fromStdString(element.Location));
+        const QString remark = QString::fromStdString(element.Remark);
+        Set_Parameter(report, "Comp_Remark", remark);
+        // The line under the component's table, printed only when there is a remark.
+        Set_Parameter(report, "Comp_Remark_Line", remark.isEmpty() ? QString() : QStringLiteral("备注：") + remark);
     }
 
     // A summary row: the component's number in the project and its group parameters; one without
@@ -164,6 +174,9 @@ struct Depth_Report::Impl {
         Group_Elements.clear();
         for (int t = 0; t < Depth_Project::Text_Count; ++t)
             Project_Texts[t] = Gbk_To_QString(Project.Text(t).str());
+        for (std::size_t d = 0; d < Inspection_Detail_Texts.size(); ++d)
+            Detail_Texts[d] = QString::fromStdString(Project.Details.*Inspection_Detail_Texts[d].Member);
+        Detail_Texts.back() = QString::fromStdString(Valid_Until_Text(Project.Details));
         Engine.Set_Summary_Rows(static_cast<int>(Project.Element_Count()));
         // The one place where the document's title and creator are given: print queues list the
         // job by the title, and both end up in the PDF.
@@ -176,6 +189,9 @@ struct Depth_Report::Impl {
     tag_Report_Field Report_Fields;
     std::string Path;
     QString Project_Texts[Depth_Project::Text_Count];
+    // The inspection details' fields and texts, in their order, the valid-until date last.
+    std::array<S_Report_Field *, Inspection_Detail_Texts.size() + 1> Detail_Fields{};
+    std::array<QString, Inspection_Detail_Texts.size() + 1> Detail_Texts;
     // The component of each group, in group order, noted as each group ends.
     std::vector<int32_t> Group_Elements;
     // The counters of the run going on; none between runs.
@@ -220,10 +236,14 @@ bool Depth_Report::Load_Template(const std::string &path)
 {
     D->Path = path;
     D->Report_Fields = tag_Report_Field();
+    D->Detail_Fields = {};
     if (!D->Engine.Load_From_File(QFile::decodeName(path.c_str())))
         return false;
     for (const auto &[name, member] : Field_Names)
         D->Report_Fields.*member = D->Engine.Field_By_Name(QLatin1String(name));
+    for (std::size_t d = 0; d < Inspection_Detail_Texts.size(); ++d)
+        D->Detail_Fields[d] = D->Engine.Field_By_Name(QLatin1String(Inspection_Detail_Texts[d].Name));
+    D->Detail_Fields.back() = D->Engine.Field_By_Name(QLatin1String(Valid_Until_Name));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Depth_report.h"
 #include "Load_failure_text.h"
 #include "Offscreen_gui.h"
+#include "Project_warnings.h"
 #include "S_grid_report.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ std::string Quoted(const std::string &path)
 } // namespace
 
 std::string Write_Report_Pdf(const std::string &project_file, const std::string &pdf_file,
-                             const std::string &template_file)
+                             const std::string &template_file, std::vector<std::string> *warnings)
 {
     std::string error;
     const auto application = Start_Offscreen_Gui_If_Needed(error);
@@ -31,6 +32,8 @@ std::string Write_Report_Pdf(const std::string &project_file, const std::string 
     Load_Failure failure;
     if (!project.Load_From_File(project_file, &failure))
         return "cannot read the project file " + Quoted(project_file) + "\n" + Load_Failure_Text(failure);
+    if (warnings)
+        *warnings = Project_Warnings(project);
     Depth_Report report(project);
     if (!report.Load_Template(template_file))
         return "cannot load the report template " + Quoted(template_file) + ": " +

@@ -3,6 +3,7 @@
 #include "Depth_project.h"
 #include "Element_summary.h"
 #include "File_replacement.h"
+#include "Inspection_detail_names.h"
 #include "Project_text_names.h"
 #include "S_text_codec.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,11 +25,12 @@ constexpr std::size_t Cell_Text_Limit = 32767; // characters Excel keeps in one 
 constexpr int64_t Progress_Step = 4096;        // rows between two progress reports
 constexpr double Widest_Column = 60;
 
-const std::array<const char *, 12> Summary_Header = {
-    "序号", "构件名称", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)",
-    "测点数", "最大值(mm)", "最小值(mm)", "平均值(mm)", "合格点数", "合格率"};
-const std::array<const char *, 6> Readings_Header = {"序号", "构件名称", "测点", "厚度(mm)", "偏差(mm)", "判定"};
-constexpr lxw_col_t Verdict_Column = 5;
+const std::array<const char *, 14> Summary_Header = {
+    "序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)",
+    "测点数", "最大值(mm)", "最小值(mm)", "平均值(mm)", "合格点数", "合格率", "备注"};
+constexpr lxw_col_t Summary_Remark_Column = 13;
+const std::array<const char *, 7> Readings_Header = {"序号", "构件名称", "部位", "测点", "厚度(mm)", "偏差(mm)", "判定"};
+constexpr lxw_col_t Verdict_Column = 6;
 
 // Excel cuts nothing itself; a longer text would make the whole export fail.
 std::string Cell_Text(std::string utf8)
@@ -212,10 +215,12 @@ private:
         for (const auto &element : Project.Elements) { // the widths are set before the first row
             const Component_Texts texts = Texts_Of(*element);
             widths.Fit(1, texts.Name);
-            widths.Fit(2, texts.Date);
+            widths.Fit(2, element->Location);
+            widths.Fit(3, texts.Date);
+            widths.Fit(Summary_Remark_Column, element->Remark);
         }
         widths.Fit(0, static_cast<double>(Project.Elements.size()));
-        widths.Fit(11, std::string_view("100.00%"));
+        widths.Fit(12, std::string_view("100.00%"));
         if (!widths.Apply(sheet.Handle()))
             return false;
         sheet.Header_Row(Summary_Header, Look->Header);
@@ -240,28 +245,30 @@ private:
         lxw_format *plain = failing ? Look->Failing : nullptr;
         sheet.Number(row, 0, row, plain);
         sheet.Text(row, 1, texts.Name, plain);
-        sheet.Text(row, 2, texts.Date, plain);
-        sheet.Number(row, 3, element.Design_Depth, plain);
-        sheet.Number(row, 4, element.Positive_Limit, failing ? Look->Failing_Limit : Look->Limit);
-        sheet.Number(row, 5, element.Negative_Limit, failing ? Look->Failing_Limit : Look->Limit);
-        sheet.Number(row, 6, count, plain);
+        sheet.Text(row, 2, element.Location, plain);
+        sheet.Text(row, 3, texts.Date, plain);
+        sheet.Number(row, 4, element.Design_Depth, plain);
+        sheet.Number(row, 5, element.Positive_Limit, failing ? Look->Failing_Limit : Look->Limit);
+        sheet.Number(row, 6, element.Negative_Limit, failing ? Look->Failing_Limit : Look->Limit);
+        sheet.Number(row, 7, count, plain);
         if (count > 0) { // without readings the stored largest, smallest and mean say nothing
-            sheet.Number(row, 7, element.Max_Depth, plain);
-            sheet.Number(row, 8, element.Min_Depth, plain);
-            sheet.Number(row, 9, element.Avg_Depth, plain);
+            sheet.Number(row, 8, element.Max_Depth, plain);
+            sheet.Number(row, 9, element.Min_Depth, plain);
+            sheet.Number(row, 10, element.Avg_Depth, plain);
         }
-        sheet.Number(row, 10, passes, plain);
-        sheet.Number(row, 11, count > 0 ? static_cast<double>(passes) / count : 0.0,
+        sheet.Number(row, 11, passes, plain);
+        sheet.Number(row, 12, count > 0 ? static_cast<double>(passes) / count : 0.0,
                      failing ? Look->Failing_Percent : Look->Percent);
+        sheet.Text(row, Summary_Remark_Column, element.Remark, plain);
     }
 
     void Write_Totals(Sheet &sheet, lxw_row_t row)
     {
         const Project_Totals totals = Sum_Totals(Project);
         sheet.Text(row, 1, "合计", Look->Header);
-        sheet.Number(row, 6, static_cast<double>(totals.Points), Look->Header);
-        sheet.Number(row, 10, static_cast<double>(totals.Passes), Look->Header);
-        sheet.Number(row, 11, totals.Points > 0 ? static_cast<double>(totals.Passes) / totals.Points : 0.0,
+        sheet.Number(row, 7, static_cast<double>(totals.Points), Look->Header);
+        sheet.Number(row, 11, static_cast<double>(totals.Passes), Look->Header);
+        sheet.Number(row, 12, totals.Points > 0 ? static_cast<double>(totals.Passes) / totals.Points : 0.0,
                      Look->Percent);
     }
 
@@ -301,6 +308,7 @@ private:
         int64_t depths[2] = {0, 0}, deviations[2] = {0, 0};
         for (const auto &element : Project.Elements) {
             widths.Fit(1, Texts_Of(*element).Name);
+            widths.Fit(2, element->Location);
             for (int i = 0; i < element->Reading_Count(); ++i) {
                 const int64_t depth = element->Depths[i], deviation = element->Deviation(element->Depths[i]);
                 depths[0] = std::min(depths[0], depth), depths[1] = std::max(depths[1], depth);
@@ -308,8 +316,8 @@ private:
             }
         }
         for (int end = 0; end < 2; ++end) {
-            widths.Fit(3, static_cast<double>(depths[end]));
-            widths.Fit(4, static_cast<double>(deviations[end]));
+            widths.Fit(4, static_cast<double>(depths[end]));
+            widths.Fit(5, static_cast<double>(deviations[end]));
         }
         return widths;
     }
@@ -349,9 +357,10 @@ private:
         const int64_t depth = element.Depths[index];
         sheet.Number(row, 0, number);
         sheet.Text(row, 1, name);
-        sheet.Number(row, 2, index + 1);
-        sheet.Number(row, 3, static_cast<double>(depth));
-        sheet.Number(row, 4, static_cast<double>(element.Deviation(element.Depths[index])));
+        sheet.Text(row, 2, element.Location);
+        sheet.Number(row, 3, index + 1);
+        sheet.Number(row, 4, static_cast<double>(depth));
+        sheet.Number(row, 5, static_cast<double>(element.Deviation(element.Depths[index])));
         sheet.Text(row, Verdict_Column, Verdict_Text(element.Pass_Flags[index] != 0));
     }
 
@@ -360,18 +369,25 @@ private:
         Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, "工程信息"));
         if (!sheet.Good())
             return false;
+        // The twelve texts, then the people, the instrument and its calibration.
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int i = 0; i < Depth_Project::Text_Count; ++i)
+            rows.emplace_back(Project_Text_Names[i], Decoder.Decode(Project.Text(i).str()).toUtf8().toStdString());
+        for (const Inspection_Detail_Text &detail : Inspection_Detail_Texts)
+            rows.emplace_back(detail.Caption, Project.Details.*detail.Member);
+        rows.emplace_back(Valid_Until_Caption, Valid_Until_Text(Project.Details));
         Column_Widths widths(2);
-        std::vector<std::string> texts;
-        for (int i = 0; i < Depth_Project::Text_Count; ++i) {
-            texts.push_back(Cell_Text(Decoder.Decode(Project.Text(i).str()).toUtf8().toStdString()));
-            widths.Fit(0, std::string_view(Project_Text_Names[i]));
-            widths.Fit(1, texts.back());
+        for (auto &[name, text] : rows) {
+            text = Cell_Text(std::move(text));
+            widths.Fit(0, name);
+            widths.Fit(1, text);
         }
         if (!widths.Apply(sheet.Handle()))
             return false;
-        for (int i = 0; i < Depth_Project::Text_Count; ++i) {
-            sheet.Text(i, 0, Project_Text_Names[i], Look->Header);
-            sheet.Text(i, 1, texts[i]);
+        lxw_row_t row = 0;
+        for (const auto &[name, text] : rows) {
+            sheet.Text(row, 0, name, Look->Header);
+            sheet.Text(row++, 1, text);
         }
         return sheet.Good();
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,10 @@ TEST_F(App_Command_Line, Missing_Project_File_Is_Named_On_Standard_Error)
 TEST_F(App_Command_Line, Damaged_Project_File_Gives_No_Table)
 {
     const std::string path = Save_Fixture();
-    fs::resize_file(path, fs::file_size(path) - 3);
+    // Cut inside the last component record, before the block of the location and remark.
+    const std::size_t block = Read_File(path).find("\x89TKX");
+    ASSERT_NE(block, std::string::npos);
+    fs::resize_file(path, block - 3);
     const Run_Result result = Run({"--export-csv", path});
     EXPECT_EQ(result.Status, 1);
     EXPECT_NE(result.Err.find(path), std::string::npos) << result.Err;
@@ -180,7 +184,7 @@ TEST_F(App_Command_Line, Export_Xlsx_Writes_The_Workbook_Without_A_Display)
     // The loader recomputed the pass flag that the file held wrong: reading 2 fails.
     const std::vector<std::string> dump = export_test::Workbook_Dump(Folder + "/table.xlsx");
     EXPECT_EQ(export_test::Lines(dump, "cell\t汇总\tB2\t"), std::vector<std::string>{"cell\t汇总\tB2\ts\t\"东墙板\"\tfill=FFFFC7CE"});
-    EXPECT_EQ(export_test::Lines(dump, "cell\t测点数据\tF3\t"), std::vector<std::string>{"cell\t测点数据\tF3\ts\t\"不合格\""});
+    EXPECT_EQ(export_test::Lines(dump, "cell\t测点数据\tG3\t"), std::vector<std::string>{"cell\t测点数据\tG3\ts\t\"不合格\""});
 }
 
 TEST_F(App_Command_Line, Export_Xlsx_Of_A_Missing_Project_Names_It)
@@ -264,6 +268,50 @@ TEST_F(App_Command_Line, Report_Pdf_Is_Written_Without_A_Display)
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(Read_File(Folder + "/report.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(result.Err, ""); // the developers' trace lines are off
+}
+
+// Nobody can be asked on the command line: an instrument calibration that has run out, and a
+// block of the file that could not be read, are told on standard error, and every command goes
+// on and writes its file.
+TEST_F(App_Command_Line, Warnings_About_The_Project_Go_To_Standard_Error_And_The_Command_Goes_On)
+{
+    const struct {
+        const char *Option, *Output;
+    } commands[] = {{"--export-csv", "table.csv"}, {"--export-xlsx", "table.xlsx"}, {"--report-pdf", "report.pdf"}};
+    const struct {
+        const char *Name;
+        std::optional<Civil_Date> Valid_Until;
+        bool Damaged_Block;
+        std::vector<std::string> Told;
+    } cases[] = {
+        {"expired", Civil_Date{2020, 1, 31}, false, {"仪器检定已于 2020-1-31 到期。"}},
+        {"valid", Civil_Date{2999, 12, 31}, false, {}},
+        {"no date", std::nullopt, false, {}},
+        {"damaged block", Civil_Date{2020, 1, 31}, true, {"校验和不符"}},
+    };
+    for (const auto &c : cases)
+        for (const auto &command : commands) {
+            SCOPED_TRACE(std::string(c.Name) + " " + command.Option);
+            Depth_Project project;
+            export_test::Fill_Fixture(project);
+            project.Details.Calibration_Valid_Until = c.Valid_Until;
+            const std::string path = Folder + "/warned.prj";
+            ASSERT_TRUE(project.Save_To_File(path));
+            if (c.Damaged_Block) {
+                std::string bytes = Read_File(path);
+                bytes.back() ^= 1; // the block's checksum
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            }
+            fs::remove(Folder + "/" + command.Output);
+            const Run_Result result = Run({command.Option, path, command.Output}, In_A_Desktop_Session());
+            EXPECT_EQ(result.Status, 0) << result.Err;
+            EXPECT_TRUE(fs::exists(Folder + "/" + command.Output));
+            for (const std::string &told : c.Told)
+                EXPECT_NE(result.Err.find(told), std::string::npos) << result.Err;
+            if (c.Told.empty()) {
+                EXPECT_EQ(result.Err, "");
+            }
+        }
 }
 
 TEST_F(App_Command_Line, Trace_Lines_Come_Through_The_Logging_Category)

@@ -32,7 +32,7 @@ TEST(Csv_Export, Pass_Column_Shows_The_Flags_The_Component_Holds)
     export_test::Add_Component(project, "x", "d", 10, 2, -3, {12, 99});
     project.Get_Element(0)->Pass_Flags[1] = 1; // not recomputed by the export
     const QByteArray csv = Csv_Of(project);
-    EXPECT_TRUE(csv.endsWith("1,x,d,10,2,-3,1,12,2,不合格\r\n1,x,d,10,2,-3,2,99,89,合格\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("1,x,,,d,10,2,-3,1,12,2,不合格\r\n1,x,,,d,10,2,-3,2,99,89,合格\r\n")) << csv.toStdString();
 }
 
 // A spreadsheet runs a field that begins with =, +, -, @, a tab or a carriage return as a formula;
@@ -61,9 +61,36 @@ TEST(Csv_Export, Texts_That_Look_Like_Formulas_Get_An_Apostrophe)
         Depth_Project project;
         export_test::Add_Component(project, c.Name, "=TODAY()", 10, 2, -3, {6});
         project.Get_Element(0)->Compute_Statistics();
-        const std::string row = std::string("1,") + c.Field + ",'=TODAY(),10,2,-3,1,6,-4,不合格\r\n";
+        const std::string row = std::string("1,") + c.Field + ",,,'=TODAY(),10,2,-3,1,6,-4,不合格\r\n";
         EXPECT_TRUE(Csv_Of(project).endsWith(row.c_str())) << testing::PrintToString(c.Name) << "\n"
                                                            << Csv_Of(project).toStdString();
+    }
+}
+
+// The location and the remark follow the name, as texts under the same formula guard and
+// quoting; they are UTF-8 already and may hold what code page 936 cannot.
+TEST(Csv_Export, Location_And_Remark_Follow_The_Name_As_Guarded_Texts)
+{
+    struct Case {
+        const char *Location;
+        const char *Remark;
+        const char *Fields;
+    };
+    const Case cases[] = {
+        {"3号楼 5层 B-C/2-3轴", "", "3号楼 5层 B-C/2-3轴,"},
+        {"=1+1", "@SUM(A1)", "'=1+1,'@SUM(A1)"},
+        {"A,B", "两行\r\n备注", "\"A,B\",\"两行\r\n备注\""},
+        {"", "균열 😀", ",균열 😀"},
+        {"-1层", "say \"hi\"", "'-1层,\"say \"\"hi\"\"\""},
+    };
+    for (const Case &c : cases) {
+        Depth_Project project;
+        export_test::Add_Component(project, "x", "d", 10, 2, -3, {6});
+        project.Get_Element(0)->Location = c.Location;
+        project.Get_Element(0)->Remark = c.Remark;
+        project.Get_Element(0)->Compute_Statistics();
+        const std::string row = std::string("1,x,") + c.Fields + ",d,10,2,-3,1,6,-4,不合格\r\n";
+        EXPECT_TRUE(Csv_Of(project).endsWith(row.c_str())) << c.Location << "\n" << Csv_Of(project).toStdString();
     }
 }
 
@@ -88,7 +115,7 @@ TEST(Csv_Export, Name_Is_Quoted_Exactly_When_It_Must_Be)
     for (const auto &c : cases) {
         Depth_Project project;
         export_test::Add_Component(project, c.Name, "d", 10, 8, -5, {});
-        const QByteArray row = QByteArray("1,") + c.Field + ",d,10,8,-5,,,,\r\n";
+        const QByteArray row = QByteArray("1,") + c.Field + ",,,d,10,8,-5,,,,\r\n";
         const QByteArray csv = Csv_Of(project);
         EXPECT_TRUE(csv.endsWith(row)) << c.Name << "\n" << csv.toStdString();
     }
@@ -110,7 +137,7 @@ TEST(Csv_Export, Numbers_On_Both_Sides_Of_The_Fast_Path_Are_Exact)
         export_test::Add_Component(project, "x", "d", 0, 0, 0, {reading});
         project.Get_Element(0)->Compute_Statistics();
         const std::string number = std::to_string(reading);
-        const std::string row = "1,x,d,0,0,0,1," + number + "," + number + (reading == 0 ? ",合格" : ",不合格") + "\r\n";
+        const std::string row = "1,x,,,d,0,0,0,1," + number + "," + number + (reading == 0 ? ",合格" : ",不合格") + "\r\n";
         EXPECT_TRUE(Csv_Of(project).endsWith(row.c_str())) << reading;
     }
 }
@@ -124,12 +151,12 @@ TEST(Csv_Export, Rows_Across_Pieces_Come_Out_Whole)
     for (int c = 0; c < 3000; ++c)
         export_test::Add_Component(project, ("c" + std::to_string(c)).c_str(), "d", 100, 8, -5,
                                    {90 + c % 30, 100, 1000 + c, -c});
-    std::string expected = "\xEF\xBB\xBF构件序号,构件名称,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),测点序号,"
+    std::string expected = "\xEF\xBB\xBF构件序号,构件名称,部位,备注,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),测点序号,"
                            "厚度值(mm),偏差(mm),是否合格\r\n";
     unsigned number = 0;
     for (const auto &element : project.Elements) {
         element->Compute_Statistics();
-        const std::string component = std::to_string(++number) + "," + element->Name.str() + ",d," +
+        const std::string component = std::to_string(++number) + "," + element->Name.str() + ",,,d," +
                                       std::to_string(element->Design_Depth) + "," +
                                       std::to_string(element->Positive_Limit) + "," +
                                       std::to_string(element->Negative_Limit) + ",";

@@ -184,6 +184,40 @@ TEST_F(Report_Pdf_Test, HoldsTitleProjectTextsEveryReadingAndEachSummaryInOrder)
     }
 }
 
+// The inspection record beyond the instrument's format: the organisation, instrument and
+// certificate in the project block, each component's location in the summary and its heading,
+// a remark under the table of the component that has one, the people in the signature lines.
+TEST_F(Report_Pdf_Test, PrintsTheLocationsTheRemarkThePeopleAndTheInstrument)
+{
+    Project.Get_Element(0)->Location = "A区3层";
+    Project.Get_Element(0)->Remark = "表面有裂缝";
+    Inspection_Details &details = Project.Details;
+    details.Testing_Organisation = "市检测中心";
+    details.Tester = "张三";
+    details.Reviewer = "李四";
+    details.Approver = "王五";
+    details.Instrument_Serial = "SN42";
+    details.Calibration_Certificate = "JD-17";
+    details.Calibration_Valid_Until = Civil_Date{2027, 3, 31};
+    const QStringList words = Pdf_Words(Export(Default_Template_Path()));
+    for (const QStringList &pair : {QStringList{"检测单位", "市检测中心"}, QStringList{"仪器型号", "TK360-R"},
+                                    QStringList{"仪器编号", "SN42"}, QStringList{"检定证书编号", "JD-17"},
+                                    QStringList{"检定有效期至", "2027-3-31"}})
+        EXPECT_GE(Find_Words(words, 0, pair), 0) << pair.join(' ').toStdString();
+    qsizetype at = Find_Words(words, 0, {"部位"}); // the summary's column
+    at = Find_Words(words, at, {"1", "顶板", "A区3层"});
+    ASSERT_GE(at, 0);
+    at = Find_Words(words, at, {"构件：顶板", "部位：A区3层"});
+    ASSERT_GE(at, 0);
+    const qsizetype remark = Find_Words(words, at, {"备注：表面有裂缝"});
+    const qsizetype second = Find_Words(words, at, {"构件：侧墙"});
+    EXPECT_GE(remark, 0);
+    EXPECT_LT(remark, second); // under its own table, before the next component
+    for (qsizetype i = second; i >= 0 && i < words.size(); ++i)
+        EXPECT_FALSE(words[i].startsWith(QStringLiteral("备注"))) << "a remark where there is none";
+    EXPECT_GE(Find_Words(words, second, {"检测：张三", "审核：李四", "批准：王五"}), 0);
+}
+
 // The summary lists every component, those without readings too, and the totals count as the
 // window does: a stored pass count without readings counts for nothing.
 TEST(Report_Summary, ListsEveryComponentAndTheProjectTotals)
@@ -486,7 +520,7 @@ protected:
         Project.Report_Serial = Gbk(Long_Serial);
         Depth_Element &first = Add_Component(Project, "", 100, {});
         first.Name = Gbk(Long_Component);
-        for (int i = 0; i < 45; ++i) // its summary does not fit below its 45th reading
+        for (int i = 0; i < 40; ++i) // its summary does not fit below its 40th reading
             first.Depths[first.Points_Num++] = 98 + i % 5;
         first.Compute_Statistics();
         Add_Component(Project, "B", 100, {100, 101, 102});
@@ -513,7 +547,7 @@ TEST_F(Long_Text_Test, EachTextStaysInItsCellAndEndsInAnEllipsisWhereItIsCut)
         {"report number in the page header", {132, 15, 58, 7}, "报告编号：TK-2026-0158-"},
         {"project name in the project information", {44, 52, 61, 8}, "城南污水处理厂"},
         {"report number in the project information", {129, 52, 61, 8}, "TK-2026-0158-"},
-        {"component name in the summary", {30, 120, 30, 6}, "1号池地下"},
+        {"component name in the summary", {30, 144, 24, 6}, "1号池地下"},
     };
     constexpr double Slack = 0.3; // mm, for the glyph boxes pdftotext reports
     for (const auto &cell : cells) {

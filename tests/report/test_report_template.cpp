@@ -36,11 +36,14 @@ TEST(Report_Template, DefaultTemplateDeclaresTheReportFieldsAndParameters)
     EXPECT_EQ(layout.Fields,
               QStringList({"Project_Name", "Report_Serial", "Agent", "Report_Date", "Constructor", "Check_Date",
                            "Designer", "Check_Reason", "Supervisor", "Check_Tool", "Executer", "Check_Basis",
-                           "Point_Id", "Depth", "Depth_Diff", "Depth_Relevant_Diff", "Depth_Pass"}));
+                           "Point_Id", "Depth", "Depth_Diff", "Depth_Relevant_Diff", "Depth_Pass",
+                           "Testing_Organisation", "Tester", "Reviewer", "Approver", "Instrument_Model",
+                           "Instrument_Serial", "Calibration_Certificate", "Calibration_Valid_Until"}));
     EXPECT_EQ(layout.Parameters,
               QStringList({"Comp_Name", "Comp_Check_Date", "Comp_Design_Depth", "Comp_Positive_Limit",
                            "Comp_Negative_Limit", "Comp_Max_Depth", "Comp_Min_Depth", "Comp_Points_Num",
-                           "Comp_Avg_Depth", "Comp_Pass_Points_Num", "Comp_Pass_Percent", "Comp_Number",
+                           "Comp_Avg_Depth", "Comp_Pass_Points_Num", "Comp_Pass_Percent", "Comp_Location",
+                           "Comp_Remark", "Comp_Remark_Line", "Comp_Number",
                            "Total_Points_Num", "Total_Pass_Points_Num", "Total_Pass_Percent"}));
     EXPECT_EQ(layout.Version, Report_Template_Version);
     EXPECT_EQ(layout.Page_Size.id(), QPageSize::A4);

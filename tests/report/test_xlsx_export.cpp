@@ -38,6 +38,12 @@ void Fill_Workbook_Fixture(Depth_Project &project)
     export_test::Add_Component(project, "=HYPERLINK(\"http://x\"&A1,\"x\")", "+1", -5, 0, 0, {-5});
     for (const auto &element : project.Elements)
         element->Compute_Statistics();
+    // Where the first component is and a remark of two lines that would be a formula.
+    project.Get_Element(0)->Location = "3号楼 5层 B-C/2-3轴";
+    project.Get_Element(0)->Remark = "=1+1\n表面有裂缝";
+    project.Details.Tester = "张三";
+    project.Details.Calibration_Certificate = "=JD-1";
+    project.Details.Calibration_Valid_Until = Civil_Date{2027, 3, 31};
     project.Get_Element(1)->Pass_Points_Num = 3;
     for (int i = 0; i < Depth_Project::Text_Count; ++i)
         project.Text(i) = "";
@@ -73,27 +79,31 @@ TEST_F(Xlsx_Export, Summary_Holds_Every_Component_And_The_Totals)
 {
     const std::string h = Header_Fill, f = Failing_Fill;
     const std::vector<std::string> expected = {
-        "cell\t汇总\tA1\ts\t\"序号\"" + h, "cell\t汇总\tB1\ts\t\"构件名称\"" + h, "cell\t汇总\tC1\ts\t\"检测日期\"" + h,
-        "cell\t汇总\tD1\ts\t\"设计厚度(mm)\"" + h, "cell\t汇总\tE1\ts\t\"允许正偏差(mm)\"" + h,
-        "cell\t汇总\tF1\ts\t\"允许负偏差(mm)\"" + h, "cell\t汇总\tG1\ts\t\"测点数\"" + h,
-        "cell\t汇总\tH1\ts\t\"最大值(mm)\"" + h, "cell\t汇总\tI1\ts\t\"最小值(mm)\"" + h,
-        "cell\t汇总\tJ1\ts\t\"平均值(mm)\"" + h, "cell\t汇总\tK1\ts\t\"合格点数\"" + h, "cell\t汇总\tL1\ts\t\"合格率\"" + h,
+        "cell\t汇总\tA1\ts\t\"序号\"" + h, "cell\t汇总\tB1\ts\t\"构件名称\"" + h, "cell\t汇总\tC1\ts\t\"部位\"" + h,
+        "cell\t汇总\tD1\ts\t\"检测日期\"" + h,
+        "cell\t汇总\tE1\ts\t\"设计厚度(mm)\"" + h, "cell\t汇总\tF1\ts\t\"允许正偏差(mm)\"" + h,
+        "cell\t汇总\tG1\ts\t\"允许负偏差(mm)\"" + h, "cell\t汇总\tH1\ts\t\"测点数\"" + h,
+        "cell\t汇总\tI1\ts\t\"最大值(mm)\"" + h, "cell\t汇总\tJ1\ts\t\"最小值(mm)\"" + h,
+        "cell\t汇总\tK1\ts\t\"平均值(mm)\"" + h, "cell\t汇总\tL1\ts\t\"合格点数\"" + h, "cell\t汇总\tM1\ts\t\"合格率\"" + h,
+        "cell\t汇总\tN1\ts\t\"备注\"" + h,
         // two of four readings fail: the whole row is highlighted
-        "cell\t汇总\tA2\tn\t1" + f, "cell\t汇总\tB2\ts\t\"东墙板\"" + f, "cell\t汇总\tC2\ts\t\"2013-4-9\"" + f,
-        "cell\t汇总\tD2\tn\t10" + f, "cell\t汇总\tE2\tn\t2\tformat=+0;-0;0" + f, "cell\t汇总\tF2\tn\t-3\tformat=+0;-0;0" + f,
-        "cell\t汇总\tG2\tn\t4" + f, "cell\t汇总\tH2\tn\t13" + f, "cell\t汇总\tI2\tn\t6" + f, "cell\t汇总\tJ2\tn\t9" + f,
-        "cell\t汇总\tK2\tn\t2" + f, "cell\t汇总\tL2\tn\t0.5\tformat=0.00%" + f,
+        "cell\t汇总\tA2\tn\t1" + f, "cell\t汇总\tB2\ts\t\"东墙板\"" + f,
+        "cell\t汇总\tC2\ts\t\"3号楼 5层 B-C/2-3轴\"" + f, "cell\t汇总\tD2\ts\t\"2013-4-9\"" + f,
+        "cell\t汇总\tE2\tn\t10" + f, "cell\t汇总\tF2\tn\t2\tformat=+0;-0;0" + f, "cell\t汇总\tG2\tn\t-3\tformat=+0;-0;0" + f,
+        "cell\t汇总\tH2\tn\t4" + f, "cell\t汇总\tI2\tn\t13" + f, "cell\t汇总\tJ2\tn\t6" + f, "cell\t汇总\tK2\tn\t9" + f,
+        "cell\t汇总\tL2\tn\t2" + f, "cell\t汇总\tM2\tn\t0.5\tformat=0.00%" + f,
+        "cell\t汇总\tN2\ts\t\"=1+1\\n表面有裂缝\"" + f,
         // no readings: no largest, smallest or mean, and no passes whatever the record stores
-        "cell\t汇总\tA3\tn\t2", "cell\t汇总\tB3\ts\t\"A,1 \\\"east\\\"\"", "cell\t汇总\tC3\ts\t\"2013-04-09\"",
-        "cell\t汇总\tD3\tn\t100", "cell\t汇总\tE3\tn\t8\tformat=+0;-0;0", "cell\t汇总\tF3\tn\t-5\tformat=+0;-0;0",
-        "cell\t汇总\tG3\tn\t0", "cell\t汇总\tK3\tn\t0", "cell\t汇总\tL3\tn\t0\tformat=0.00%",
+        "cell\t汇总\tA3\tn\t2", "cell\t汇总\tB3\ts\t\"A,1 \\\"east\\\"\"", "cell\t汇总\tD3\ts\t\"2013-04-09\"",
+        "cell\t汇总\tE3\tn\t100", "cell\t汇总\tF3\tn\t8\tformat=+0;-0;0", "cell\t汇总\tG3\tn\t-5\tformat=+0;-0;0",
+        "cell\t汇总\tH3\tn\t0", "cell\t汇总\tL3\tn\t0", "cell\t汇总\tM3\tn\t0\tformat=0.00%",
         "cell\t汇总\tA4\tn\t3", "cell\t汇总\tB4\ts\t\"=HYPERLINK(\\\"http://x\\\"&A1,\\\"x\\\")\"",
-        "cell\t汇总\tC4\ts\t\"+1\"", "cell\t汇总\tD4\tn\t-5", "cell\t汇总\tE4\tn\t0\tformat=+0;-0;0",
-        "cell\t汇总\tF4\tn\t0\tformat=+0;-0;0", "cell\t汇总\tG4\tn\t1", "cell\t汇总\tH4\tn\t-5", "cell\t汇总\tI4\tn\t-5",
-        "cell\t汇总\tJ4\tn\t-5", "cell\t汇总\tK4\tn\t1", "cell\t汇总\tL4\tn\t1\tformat=0.00%",
+        "cell\t汇总\tD4\ts\t\"+1\"", "cell\t汇总\tE4\tn\t-5", "cell\t汇总\tF4\tn\t0\tformat=+0;-0;0",
+        "cell\t汇总\tG4\tn\t0\tformat=+0;-0;0", "cell\t汇总\tH4\tn\t1", "cell\t汇总\tI4\tn\t-5", "cell\t汇总\tJ4\tn\t-5",
+        "cell\t汇总\tK4\tn\t-5", "cell\t汇总\tL4\tn\t1", "cell\t汇总\tM4\tn\t1\tformat=0.00%",
         // the totals as the window counts them: 5 readings, 3 passing
-        "cell\t汇总\tB6\ts\t\"合计\"" + h, "cell\t汇总\tG6\tn\t5" + h, "cell\t汇总\tK6\tn\t3" + h,
-        "cell\t汇总\tL6\tn\t0.6\tformat=0.00%"};
+        "cell\t汇总\tB6\ts\t\"合计\"" + h, "cell\t汇总\tH6\tn\t5" + h, "cell\t汇总\tL6\tn\t3" + h,
+        "cell\t汇总\tM6\tn\t0.6\tformat=0.00%"};
     EXPECT_EQ(Lines(Export_And_Dump(), "cell\t汇总\t"), expected);
 }
 
@@ -101,21 +111,21 @@ TEST_F(Xlsx_Export, Readings_And_Project_Texts_Are_Every_Cell)
 {
     const std::string h = Header_Fill;
     const std::vector<std::string> readings = {
-        "cell\t测点数据\tA1\ts\t\"序号\"" + h, "cell\t测点数据\tB1\ts\t\"构件名称\"" + h,
-        "cell\t测点数据\tC1\ts\t\"测点\"" + h, "cell\t测点数据\tD1\ts\t\"厚度(mm)\"" + h,
-        "cell\t测点数据\tE1\ts\t\"偏差(mm)\"" + h, "cell\t测点数据\tF1\ts\t\"判定\"" + h,
-        "cell\t测点数据\tA2\tn\t1", "cell\t测点数据\tB2\ts\t\"东墙板\"", "cell\t测点数据\tC2\tn\t1",
-        "cell\t测点数据\tD2\tn\t12", "cell\t测点数据\tE2\tn\t2", "cell\t测点数据\tF2\ts\t\"合格\"",
-        "cell\t测点数据\tA3\tn\t1", "cell\t测点数据\tB3\ts\t\"东墙板\"", "cell\t测点数据\tC3\tn\t2",
-        "cell\t测点数据\tD3\tn\t13", "cell\t测点数据\tE3\tn\t3", "cell\t测点数据\tF3\ts\t\"不合格\"",
-        "cell\t测点数据\tA4\tn\t1", "cell\t测点数据\tB4\ts\t\"东墙板\"", "cell\t测点数据\tC4\tn\t3",
-        "cell\t测点数据\tD4\tn\t7", "cell\t测点数据\tE4\tn\t-3", "cell\t测点数据\tF4\ts\t\"合格\"",
-        "cell\t测点数据\tA5\tn\t1", "cell\t测点数据\tB5\ts\t\"东墙板\"", "cell\t测点数据\tC5\tn\t4",
-        "cell\t测点数据\tD5\tn\t6", "cell\t测点数据\tE5\tn\t-4", "cell\t测点数据\tF5\ts\t\"不合格\"",
+        "cell\t测点数据\tA1\ts\t\"序号\"" + h, "cell\t测点数据\tB1\ts\t\"构件名称\"" + h, "cell\t测点数据\tC1\ts\t\"部位\"" + h,
+        "cell\t测点数据\tD1\ts\t\"测点\"" + h, "cell\t测点数据\tE1\ts\t\"厚度(mm)\"" + h,
+        "cell\t测点数据\tF1\ts\t\"偏差(mm)\"" + h, "cell\t测点数据\tG1\ts\t\"判定\"" + h,
+        "cell\t测点数据\tA2\tn\t1", "cell\t测点数据\tB2\ts\t\"东墙板\"", "cell\t测点数据\tC2\ts\t\"3号楼 5层 B-C/2-3轴\"", "cell\t测点数据\tD2\tn\t1",
+        "cell\t测点数据\tE2\tn\t12", "cell\t测点数据\tF2\tn\t2", "cell\t测点数据\tG2\ts\t\"合格\"",
+        "cell\t测点数据\tA3\tn\t1", "cell\t测点数据\tB3\ts\t\"东墙板\"", "cell\t测点数据\tC3\ts\t\"3号楼 5层 B-C/2-3轴\"", "cell\t测点数据\tD3\tn\t2",
+        "cell\t测点数据\tE3\tn\t13", "cell\t测点数据\tF3\tn\t3", "cell\t测点数据\tG3\ts\t\"不合格\"",
+        "cell\t测点数据\tA4\tn\t1", "cell\t测点数据\tB4\ts\t\"东墙板\"", "cell\t测点数据\tC4\ts\t\"3号楼 5层 B-C/2-3轴\"", "cell\t测点数据\tD4\tn\t3",
+        "cell\t测点数据\tE4\tn\t7", "cell\t测点数据\tF4\tn\t-3", "cell\t测点数据\tG4\ts\t\"合格\"",
+        "cell\t测点数据\tA5\tn\t1", "cell\t测点数据\tB5\ts\t\"东墙板\"", "cell\t测点数据\tC5\ts\t\"3号楼 5层 B-C/2-3轴\"", "cell\t测点数据\tD5\tn\t4",
+        "cell\t测点数据\tE5\tn\t6", "cell\t测点数据\tF5\tn\t-4", "cell\t测点数据\tG5\ts\t\"不合格\"",
         // the component without readings has no row here
         "cell\t测点数据\tA6\tn\t3", "cell\t测点数据\tB6\ts\t\"=HYPERLINK(\\\"http://x\\\"&A1,\\\"x\\\")\"",
-        "cell\t测点数据\tC6\tn\t1", "cell\t测点数据\tD6\tn\t-5", "cell\t测点数据\tE6\tn\t0",
-        "cell\t测点数据\tF6\ts\t\"合格\""};
+        "cell\t测点数据\tD6\tn\t1", "cell\t测点数据\tE6\tn\t-5", "cell\t测点数据\tF6\tn\t0",
+        "cell\t测点数据\tG6\ts\t\"合格\""};
     const std::vector<std::string> texts = {
         "cell\t工程信息\tA1\ts\t\"工程名称\"" + h, "cell\t工程信息\tB1\ts\t\"东墙\"",
         "cell\t工程信息\tA2\ts\t\"报告编号\"" + h, "cell\t工程信息\tA3\ts\t\"委托单位\"" + h,
@@ -124,7 +134,14 @@ TEST_F(Xlsx_Export, Readings_And_Project_Texts_Are_Every_Cell)
         "cell\t工程信息\tA7\ts\t\"设计单位\"" + h, "cell\t工程信息\tA8\ts\t\"检测原因\"" + h,
         "cell\t工程信息\tA9\ts\t\"监理单位\"" + h, "cell\t工程信息\tA10\ts\t\"检测设备\"" + h,
         "cell\t工程信息\tA11\ts\t\"施工单位\"" + h, "cell\t工程信息\tA12\ts\t\"检测依据\"" + h,
-        "cell\t工程信息\tB12\ts\t\"@SUM(A1)\""};
+        "cell\t工程信息\tB12\ts\t\"@SUM(A1)\"",
+        // the people, the instrument and its calibration follow the twelve texts
+        "cell\t工程信息\tA13\ts\t\"检测单位\"" + h, "cell\t工程信息\tA14\ts\t\"检测人\"" + h,
+        "cell\t工程信息\tB14\ts\t\"张三\"", "cell\t工程信息\tA15\ts\t\"审核人\"" + h,
+        "cell\t工程信息\tA16\ts\t\"批准人\"" + h, "cell\t工程信息\tA17\ts\t\"仪器型号\"" + h,
+        "cell\t工程信息\tB17\ts\t\"TK360-R\"", "cell\t工程信息\tA18\ts\t\"仪器编号\"" + h,
+        "cell\t工程信息\tA19\ts\t\"检定证书编号\"" + h, "cell\t工程信息\tB19\ts\t\"=JD-1\"",
+        "cell\t工程信息\tA20\ts\t\"检定有效期至\"" + h, "cell\t工程信息\tB20\ts\t\"2027-3-31\""};
     const std::vector<std::string> dump = Export_And_Dump();
     EXPECT_EQ(Lines(dump, "cell\t测点数据\t"), readings);
     EXPECT_EQ(Lines(dump, "cell\t工程信息\t"), texts);
@@ -133,11 +150,11 @@ TEST_F(Xlsx_Export, Readings_And_Project_Texts_Are_Every_Cell)
 TEST_F(Xlsx_Export, Sheets_Have_Frozen_Headers_Filters_Fitted_Columns_And_The_Failing_Rule)
 {
     const std::vector<std::string> dump = Export_And_Dump();
-    EXPECT_EQ(Lines(dump, "sheet\t"), (std::vector<std::string>{"sheet\t汇总\tfreeze=A2\tfilter=A1:L4",
-                                                                  "sheet\t测点数据\tfreeze=A2\tfilter=A1:F6",
+    EXPECT_EQ(Lines(dump, "sheet\t"), (std::vector<std::string>{"sheet\t汇总\tfreeze=A2\tfilter=A1:N4",
+                                                                  "sheet\t测点数据\tfreeze=A2\tfilter=A1:G6",
                                                                   "sheet\t工程信息\tfreeze=None\tfilter=None"}));
     EXPECT_EQ(Lines(dump, "rule\t"),
-              std::vector<std::string>{"rule\t测点数据\tF2:F6\tcellIs\tequal\t\"不合格\"\tfont=FF9C0006\tfill=FFFFC7CE"});
+              std::vector<std::string>{"rule\t测点数据\tG2:G6\tcellIs\tequal\t\"不合格\"\tfont=FF9C0006\tfill=FFFFC7CE"});
     // The name column fits the longest name (29 characters); 序号 stays narrow.
     for (const std::string sheet : {"汇总", "测点数据"}) {
         const double number = std::stod(Field(Lines(dump, "width\t" + sheet + "\tA\t").at(0), 3));
@@ -167,7 +184,7 @@ TEST_F(Xlsx_Export, Formula_Like_Texts_Stay_Texts)
     }
     EXPECT_EQ(Field(cells[1], 4), "\"=1+1\"");
     EXPECT_EQ(Field(cells[5], 4), "\"\\tx\"");
-    EXPECT_EQ(Field(Lines(dump, "cell\t汇总\tC2\t").at(0), 4), "\"=TODAY()\"");
+    EXPECT_EQ(Field(Lines(dump, "cell\t汇总\tD2\t").at(0), 4), "\"=TODAY()\"");
     EXPECT_EQ(Lines(dump, "formulas\t"), std::vector<std::string>{"formulas\t0"});
 }
 
@@ -175,6 +192,8 @@ TEST_F(Xlsx_Export, Formula_Like_Texts_Stay_Texts)
 // here stands for Excel's 1,048,576 rows. The rows of all sheets together are the rows of one.
 TEST_F(Xlsx_Export, Readings_Continue_On_Further_Sheets_And_None_Is_Lost)
 {
+    for (const auto &element : Project.Elements) // every row then has a cell in each column
+        element->Location = "L";
     const std::vector<std::string> whole = Lines(Export_And_Dump(), "cell\t测点数据\t");
     std::vector<std::string> whole_rows; // the five reading rows, without sheet and cell names
     for (const std::string &line : whole)
@@ -198,13 +217,13 @@ TEST_F(Xlsx_Export, Readings_Continue_On_Further_Sheets_And_None_Is_Lost)
         for (const std::string &line : Lines(dump, "sheet\t测点数据")) {
             const std::string name = Field(line, 1);
             const std::vector<std::string> cells = Lines(dump, "cell\t" + name + "\t");
-            EXPECT_EQ(Field(cells.at(5), 4), "\"判定\"") << name;
+            EXPECT_EQ(Field(cells.at(6), 4), "\"判定\"") << name;
             EXPECT_EQ(Field(line, 2), "freeze=A2") << name;
-            sheets.push_back(name + ":" + std::to_string(cells.size() / 6 - 1));
-            for (std::size_t i = 6; i < cells.size(); ++i)
+            sheets.push_back(name + ":" + std::to_string(cells.size() / 7 - 1));
+            for (std::size_t i = 7; i < cells.size(); ++i)
                 rows.push_back(Field(cells[i], 3) + Field(cells[i], 4));
-            const std::string last = std::to_string(cells.size() / 6);
-            const std::string range = last == "2" ? "F2" : "F2:F" + last; // a single cell has no range
+            const std::string last = std::to_string(cells.size() / 7);
+            const std::string range = last == "2" ? "G2" : "G2:G" + last; // a single cell has no range
             EXPECT_EQ(Lines(dump, "rule\t" + name + "\t"),
                       std::vector<std::string>{"rule\t" + name + "\t" + range +
                                                "\tcellIs\tequal\t\"不合格\"\tfont=FF9C0006\tfill=FFFFC7CE"});
@@ -219,10 +238,10 @@ TEST_F(Xlsx_Export, Empty_Project_Gives_Headers_And_Zero_Totals)
 {
     Project.Clear_Elements();
     const std::vector<std::string> dump = Export_And_Dump();
-    EXPECT_EQ(Lines(dump, "cell\t测点数据\t").size(), 6u);
+    EXPECT_EQ(Lines(dump, "cell\t测点数据\t").size(), 7u);
     EXPECT_EQ(Lines(dump, "rule\t"), std::vector<std::string>{});
-    EXPECT_EQ(Lines(dump, "cell\t汇总\tG3\t"), std::vector<std::string>{"cell\t汇总\tG3\tn\t0" + std::string(Header_Fill)});
-    EXPECT_EQ(Lines(dump, "cell\t汇总\tL3\t"), std::vector<std::string>{"cell\t汇总\tL3\tn\t0\tformat=0.00%"});
+    EXPECT_EQ(Lines(dump, "cell\t汇总\tH3\t"), std::vector<std::string>{"cell\t汇总\tH3\tn\t0" + std::string(Header_Fill)});
+    EXPECT_EQ(Lines(dump, "cell\t汇总\tM3\t"), std::vector<std::string>{"cell\t汇总\tM3\tn\t0\tformat=0.00%"});
 }
 
 // 100 more components of 100 readings, so that the export takes many rows and some time.
