@@ -248,7 +248,7 @@ void TMain_Form::Create_Project_Panel()
     Project_Info_Box->setObjectName(QStringLiteral("Project_Info_Box"));
     Project_Panel = new QWidget;
     Project_Panel->setObjectName(QStringLiteral("Project_Panel"));
-    Project_Panel->setMinimumSize(1160, 111);
+    Project_Panel->setMinimumSize(860, 111);
 
     Element_Name_Edit = new QLineEdit(Project_Panel);
     Element_Name_Edit->setObjectName(QStringLiteral("Element_Name_Edit"));
@@ -274,9 +274,8 @@ void TMain_Form::Create_Project_Panel()
     Limit_Characters(Location_Edit, Largest_Location);
     Remark_Edit = new QPlainTextEdit(Project_Panel);
     Remark_Edit->setObjectName(QStringLiteral("Remark_Edit"));
-    Remark_Edit->setMinimumWidth(2 * Edit_Width);
     Remark_Edit->setTabChangesFocus(true);
-    Remark_Edit->setFixedHeight(3 * Edit_Height + 2 * Panel_Row_Spacing);
+    Remark_Edit->setFixedHeight(2 * Edit_Height + Panel_Row_Spacing);
 
     auto *layout = new QGridLayout(Project_Panel);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -294,13 +293,13 @@ void TMain_Form::Create_Project_Panel()
     Add_Labelled(layout, 2, 2, QStringLiteral("合格点数："), Pass_Points_Num_Edit);
     Add_Labelled(layout, 2, 3, QStringLiteral("合格率："), Pass_Percent_Edit);
     Add_Labelled(layout, 0, 3, QStringLiteral("部位："), Location_Edit);
-    // The remark takes the three rows beside the numbers.
+    // The remark takes a row of two lines below the numbers, across the panel.
     auto *remark_label = new QLabel(QStringLiteral("备注："), Project_Panel);
     remark_label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     remark_label->setBuddy(Remark_Edit);
-    layout->addWidget(remark_label, 0, 8);
-    layout->addWidget(Remark_Edit, 0, 9, 3, 1);
-    layout->setColumnStretch(9, 1);
+    layout->addWidget(remark_label, 3, 0);
+    layout->addWidget(Remark_Edit, 3, 1, 1, 7);
+    layout->setColumnStretch(8, 1);
 
     Project_Info_Box->setWidget(Project_Panel);
     Project_Info_Box->setWidgetResizable(true);

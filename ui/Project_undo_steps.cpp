@@ -47,7 +47,8 @@ bool Same_Record(const Depth_Element &a, const Depth_Element &b)
     std::ostringstream second;
     a.Save_To_Stream(first);
     b.Save_To_Stream(second);
-    return first.str() == second.str();
+    return first.str() == second.str() && a.Location == b.Location && a.Remark == b.Remark &&
+           a.Unknown_Fields == b.Unknown_Fields;
 }
 
 Element_Change_Step::Element_Change_Step(const QString &text, Depth_Project &project, Shown shown, int index,

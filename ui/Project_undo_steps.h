@@ -51,7 +51,8 @@ struct Project_Texts {
 Project_Texts Texts_Of(const Depth_Project &project);
 void Set_Texts(Depth_Project &project, const Project_Texts &texts);
 
-// True when the two components would be stored as the same record.
+// True when the two components would be stored as the same record with the same entry of the
+// extension block.
 bool Same_Record(const Depth_Element &a, const Depth_Element &b);
 
 // One component changed in place (readings, design thickness, limits, name, date). Changes

@@ -73,6 +73,24 @@ TEST_F(Main_Form_Record_Test, LocationAndRemarkAreLabelledEditsOfTheCurrentCompo
     EXPECT_TRUE(created.Remark.empty());
 }
 
+// The undo keys in the remark's edit take back the project's step, as in every panel edit; the
+// remark is shown as it was.
+TEST_F(Main_Form_Record_Test, UndoKeysInTheRemarkUndoTheProjectsStep)
+{
+    Add("A", {5})->Remark = "旧";
+    Show_Added();
+    Remark_Edit()->setFocus();
+    QTest::keyClick(Remark_Edit(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Remark_Edit(), "new");
+    ASSERT_EQ(Form->Open_Project().Get_Element(0)->Remark, "旧new");
+    QTest::keyClick(Remark_Edit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Remark, "旧");
+    EXPECT_EQ(Remark_Edit()->toPlainText(), QStringLiteral("旧"));
+    EXPECT_FALSE(Form->isWindowModified());
+    QTest::keyClick(Remark_Edit(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Remark, "旧new");
+}
+
 // 200 characters of location and 2,000 of remark, counted as characters: an emoji is one.
 TEST_F(Main_Form_Record_Test, TextsBeyondTheirLimitAreRefusedAndTheStoredOneStays)
 {
