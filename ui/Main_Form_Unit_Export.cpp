@@ -187,6 +187,8 @@ void TMain_Form::Export_Xlsx_ActExecute()
 
 void TMain_Form::Export_Docx_ActExecute()
 {
+    if (!Calibration_Accepted())
+        return;
     const QString path =
         Export_File_Name(QStringLiteral("导出Word"), QStringLiteral("Word文档(*.docx);;所有文件(*.*)"), QStringLiteral(".docx"));
     if (path.isEmpty())

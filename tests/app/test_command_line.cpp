@@ -277,7 +277,8 @@ TEST_F(App_Command_Line, Warnings_About_The_Project_Go_To_Standard_Error_And_The
 {
     const struct {
         const char *Option, *Output;
-    } commands[] = {{"--export-csv", "table.csv"}, {"--export-xlsx", "table.xlsx"}, {"--report-pdf", "report.pdf"}};
+    } commands[] = {{"--export-csv", "table.csv"}, {"--export-xlsx", "table.xlsx"},
+                    {"--export-docx", "report.docx"}, {"--report-pdf", "report.pdf"}};
     const struct {
         const char *Name;
         std::optional<Civil_Date> Valid_Until;

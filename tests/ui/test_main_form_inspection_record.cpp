@@ -227,6 +227,7 @@ const Output_Case Output_Cases[] = {
     {"Export_Pdf_Act", [](const Scripted_Dialogs &d) { return !d.Filters.empty(); }},
     {"Export_Xlsx_Act", [](const Scripted_Dialogs &d) { return !d.Filters.empty(); }},
     {"Export_Csv_Act", [](const Scripted_Dialogs &d) { return !d.Filters.empty(); }},
+    {"Export_Docx_Act", [](const Scripted_Dialogs &d) { return !d.Filters.empty(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Main_Form_Calibration_Test, testing::ValuesIn(Output_Cases),
