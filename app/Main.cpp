@@ -1,10 +1,8 @@
-#include "About_Form_Unit.h"
 #include "Command_line.h"
 #include "Depth_config.h"
 #include "Main_Form_Look.h"
 #include "Main_Form_Unit.h"
 #include "Program_version.h"
-#include "Project_Info_Frm_Unit.h"
 #include "S_text_codec.h"
 #include "S_trace_category.h"
 
@@ -60,12 +58,9 @@ int Run_Windows(QApplication &application, const std::string &project_file)
     Apply_Look(application);
     Use_Chinese_Texts(application);
     application.setWindowIcon(Program_Icon()); // for every window and dialog
+    // The About box and the project information dialog are made the first time they are asked
+    // for, not before the window shows, and then live, hidden, as long as the main window.
     TMain_Form main_form;
-    // The About box and the project information dialog live, hidden, as long as the main window.
-    auto *about_form = new TAbout_Form(&main_form);
-    auto *project_info_frm = new TProject_Info_Frm(&main_form);
-    main_form.Set_About_Form(about_form);
-    main_form.Set_Project_Info_Form(project_info_frm);
     // Maximised unless the window's last geometry was stored.
     main_form.show();
     // Made absolute here, once: the project keeps its whole path, in the title's file path, the

@@ -107,7 +107,8 @@ double To_Number(const QString &text, int line, double low, double high)
 
 std::vector<double> To_Numbers(const QString &text, int line, int count, double low, double high)
 {
-    const QStringList words = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    static const QRegularExpression separator(QStringLiteral("[\\s,]+")); // compiled once, not per number list
+    const QStringList words = text.split(separator, Qt::SkipEmptyParts);
     if (words.size() != count)
         Fail(line, QStringLiteral("%1 numbers expected, found \"%2\"").arg(count).arg(text));
     std::vector<double> numbers;

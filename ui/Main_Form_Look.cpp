@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -85,12 +91,62 @@ void Apply_Look(QApplication &application)
                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")});
     font.setPixelSize(12);
     application.setFont(font);
-    // Without a desktop session Qt knows no icon theme; the common default is tried first.
+    // Without a desktop session Qt knows no icon theme and searches none of the system's icon
+    // folders; the common default theme is tried first, in the folders a desktop searches.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QStringList folders;
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << data + QLatin1String("/icons");
+    for (const QString &known : QIcon::themeSearchPaths())
+        if (!folders.contains(known))
+            folders << known;
+    QIcon::setThemeSearchPaths(folders);
 }
 
 namespace {
+
+// An icon that is made the first time it is drawn or asked about.
+class Deferred_Icon_Engine : public QIconEngine {
+public:
+    explicit Deferred_Icon_Engine(std::function<QIcon()> make) : Make(std::move(make)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    // Asked by every window the icon is given to; an icon still to be made is not null.
+    bool isNull() override { return !Make && Made.isNull(); }
+    QString key() const override { return QStringLiteral("tk360r.deferred"); }
+    QIconEngine *clone() const override { return new Deferred_Icon_Engine(*this); }
+
+private:
+    const QIcon &Icon()
+    {
+        if (Make)
+            Made = std::exchange(Make, nullptr)();
+        return Made;
+    }
+
+    std::function<QIcon()> Make;
+    QIcon Made;
+};
 
 QIcon Themed_Or_Standard(const Icon_Source &source)
 {
@@ -109,10 +165,12 @@ QIcon Action_Icon(Action_Icon_Kind kind)
 
 QIcon Program_Icon()
 {
-    // The installed icon of the theme, the one the desktop entry names; where the program runs
-    // uninstalled, the same drawing built into it.
-    QIcon built_in;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        built_in.addFile(QStringLiteral(":/icons/%1x%1/apps/tk360r.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral("tk360r"), built_in);
+    // The drawing built into the program, the same files the desktop's theme installs; each size
+    // is read only once something asks for it (a title bar, the About box), not at start.
+    return QIcon(new Deferred_Icon_Engine([] {
+        QIcon built_in;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            built_in.addFile(QStringLiteral(":/icons/%1x%1/apps/tk360r.png").arg(size), QSize(size, size));
+        return built_in;
+    }));
 }

@@ -17,6 +17,13 @@ S_Date_Edit::S_Date_Edit(QWidget *parent)
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(No_Date);
     setSpecialValueText(No_Date_Text);
+}
+
+void S_Date_Edit::Watch_Calendar()
+{
+    if (Calendar_Watched)
+        return;
+    Calendar_Watched = true;
     calendarWidget()->installEventFilter(this);
 }
 
@@ -78,6 +85,12 @@ void S_Date_Edit::stepBy(int steps)
         return;
     }
     QDateEdit::stepBy(steps);
+}
+
+void S_Date_Edit::mousePressEvent(QMouseEvent *event)
+{
+    Watch_Calendar();
+    QDateEdit::mousePressEvent(event);
 }
 
 void S_Date_Edit::keyPressEvent(QKeyEvent *event)

@@ -28,6 +28,7 @@ public:
 protected:
     QString textFromDateTime(const QDateTime &date_time) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -36,6 +37,11 @@ private:
     // The edit's lowest date stands for "no readable date"; no real date gets near it.
     static const QDate No_Date;
 
+    // The calendar is made when a click may first open it (the drop-down opens on a click only),
+    // not with the edit: most edits never open it, and it costs more to make than the edit.
+    void Watch_Calendar();
+
     std::string Unreadable_Text;
     bool Showing_Nothing = false;
+    bool Calendar_Watched = false;
 };

@@ -1,6 +1,7 @@
 #include "test_main_form_fixture.h"
 
 #include "Damaged_project_files.h"
+#include "Program_icon_check.h"
 #include "About_Form_Unit.h"
 #include "Program_version.h"
 #include "S_date_edit.h"
@@ -597,15 +598,7 @@ TEST_F(Main_Form_File_Test, SaveFailureTellsTheFullName)
 
 TEST_F(Main_Form_Command_Test, WindowCarriesTheProgramsOwnIconInEveryThemeSize)
 {
-    const QIcon icon = Form->windowIcon();
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QImage image = icon.pixmap(QSize(size, size)).toImage();
-        ASSERT_EQ(image.size(), QSize(size, size)) << size;
-        // The drawing, not a blank or a theme's stand-in: the gauge's blue body left of its display.
-        const QColor body = image.pixelColor(size * 32 / 100, size * 30 / 100);
-        EXPECT_GT(body.blue(), body.red() + 40) << size;
-        EXPECT_GT(body.alpha(), 200) << size;
-    }
+    Expect_Program_Drawing(Form->windowIcon());
 }
 
 TEST_F(Main_Form_Command_Test, AboutShowsTheAboutBoxAndExitCloses)
