@@ -9,6 +9,7 @@
 //   TK360R_AGENT_SAVE_AS  after the commands: 另存为… into this file, then close the window
 //   TK360R_AGENT_LOG      "question: TEXT" per message box, "title: TITLE modified: 0|1" once
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -40,8 +42,24 @@ public:
     {
         Save_As = qEnvironmentVariable("TK360R_AGENT_SAVE_AS");
         connect(&Poll, &QTimer::timeout, this, [this] { Look(); });
-        Poll.start(50);
+        Poll.start(10);
     }
+
+    // The program has settled once its event loop has had nothing left to do with the same
+    // modal widget up (or none): the main window after a start-up step that goes on when its box
+    // is closed, a dialog after it has filled itself in. The dispatcher is the main thread's,
+    // there from the first event loop.
+    void Watch_Idle()
+    {
+        if (Watching || !QAbstractEventDispatcher::instance())
+            return;
+        Watching = true;
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            Idle = true;
+            Idle_Under = QApplication::activeModalWidget();
+        });
+    }
+    bool Settled_Under(QWidget *modal) const { return Idle && Idle_Under == modal; }
 
 private:
     QMainWindow *Main_Window() const
@@ -71,11 +89,15 @@ private:
         }
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             // The file name is typed over the starting name, as a user does (selectFile leaves
-            // a name edit that has the focus alone), once the dialog is settled.
-            const int seen = dialog->property("tk360r_agent_seen").toInt() + 1;
-            dialog->setProperty("tk360r_agent_seen", seen);
+            // a name edit that has the focus alone), once the dialog is settled: seen idle
+            // after it was first seen, its name edit focused.
+            if (!dialog->property("tk360r_agent_seen").toBool()) {
+                dialog->setProperty("tk360r_agent_seen", true);
+                Idle = false;
+                return true;
+            }
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (seen == 4 && name) {
+            if (Settled_Under(dialog) && name && name->hasFocus()) {
                 name->setText(Save_As);
                 static_cast<QDialog *>(dialog)->accept();
             }
@@ -101,14 +123,15 @@ private:
 
     void Look()
     {
+        Watch_Idle();
         if (Answer_Modal()) {
-            Quiet = 0;
+            Idle = false;
             return;
         }
         QMainWindow *window = Main_Window();
         // The commands wait until the program has settled after its last box (which may have
         // been answered inside a start-up step that goes on once it is closed).
-        if (!window || ++Quiet < 6)
+        if (!window || !Settled_Under(nullptr))
             return;
         if (!Acted) {
             Acted = true;
@@ -136,7 +159,9 @@ private:
     QString Save_As;
     QTimer Poll;
     bool Acted = false;
-    int Quiet = 0;
+    bool Watching = false;
+    bool Idle = false;
+    QPointer<QWidget> Idle_Under;
 };
 
 void Start_Agent()
