@@ -1,16 +1,18 @@
 // Save_To_File and Load_From_File of 100,000 components with 100 readings each (about 45 MB),
 // each timed against raw writing and reading of the same bytes in the same iteration, and the
 // memory a load adds against the in-memory size of what it loaded. The ratios are printed as
-// counters: save_ratio (goal at most 3), load_ratio (goal at most 2), memory_ratio (goal at most 1.5).
+// counters: save_ratio (goal at most 3), first_load_ratio (the headline of the load, goal at most
+// 2), memory_ratio (goal at most 1.5), and load_ratio.
 //
 // The raw read goes into a buffer that was touched before, so that it costs the system call and
-// the copy from the page cache alone and load_ratio shows what parsing the bytes adds. The loads
-// are warm in the same way: each one after the first puts its components in the memory the
-// project loaded before it left behind when it was closed, as opening one project after another
-// does. The first load of the run, which takes the components' memory fresh from the system, is
-// timed apart as first_load_ratio (against a raw read of its own). On a
-// virtual machine that hands freed memory back to its host, memory fresh from the system costs
-// many times what the parsing does, and more so the longer it lay unused.
+// the copy from the page cache alone. The headline, first_load_ratio, is a user's first open: the
+// load in a process of its own that has loaded nothing before, its components' memory fresh from
+// the system, against a raw read in the same process; it is the median of several such
+// processes, printed with the fastest and slowest. On a virtual machine that hands freed memory
+// back to its host, memory fresh from the system costs many times what the parsing does, and
+// more so the longer it lay unused, so these vary from run to run. load_ratio is the repeated
+// load within one process, each load after the first putting its components in the memory the
+// project before it left behind, as opening one project after another does.
 //
 // BM_Inspection_Record saves and loads the same project with every component's location and
 // remark filled in (Large_project.h), each timed against the save and load of the project without
@@ -25,9 +27,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -142,8 +146,7 @@ void BM_Load_From_File(benchmark::State &state)
 {
     Large_File &file = Shared_File();
     std::string warm_buffer(file.Bytes.size(), '\0'); // every page written once before timing
-    const double first_raw = Raw_Read(file.Path, warm_buffer);
-    const double first = Timed_Load(state, file.Path);
+    Timed_Load(state, file.Path); // the memory the later loads reuse
     double model = 0, raw = 0;
     for (auto _ : state) {
         raw += Raw_Read(file.Path, warm_buffer);
@@ -153,9 +156,7 @@ void BM_Load_From_File(benchmark::State &state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["raw_read_ms"] = raw / n * 1e3;
-    state.counters["first_load_ms"] = first * 1e3;
     Set_Ratio(state, "load_ratio", model, raw);
-    Set_Ratio(state, "first_load_ratio", first, first_raw);
 }
 
 // Save and load of the project with and without its inspection record, alternating in each
@@ -203,43 +204,66 @@ std::size_t In_Memory_Size(const Depth_Project &project)
     return size;
 }
 
-// Run in a process of its own: prints the peak resident size the load added and the size of
-// what it loaded.
-int Measure_Load_Memory(const char *path)
+// Run in a process of its own that has loaded nothing before: prints the seconds of a raw read of
+// the file into a buffer touched before, the seconds of the load, the peak resident size the load
+// added and the size of what it loaded.
+int Measure_First_Load(const char *path)
 {
+    double raw = 0;
+    {
+        std::string warm_buffer(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+        raw = Raw_Read(path, warm_buffer);
+    } // handed back to the system: a buffer this large is a mapping of its own
     const bench::Peak_Memory peak;
     Depth_Project project;
+    const auto start = Clock::now();
     if (!project.Load_From_File(path))
         return 1;
-    std::printf("%ld %zu\n", peak.Added(), In_Memory_Size(project));
+    const double load = Seconds_Since(start);
+    std::printf("%.9f %.9f %ld %zu\n", raw, load, peak.Added(), In_Memory_Size(project));
     return 0;
 }
 
-void BM_Load_Memory(benchmark::State &state)
+constexpr int First_Load_Processes = 7;
+
+void BM_First_Load(benchmark::State &state)
 {
     Large_File &file = Shared_File();
+    std::vector<double> ratios;
     double added = 0, size = 0;
     for (auto _ : state) {
-        const std::vector<double> measured = bench::Numbers_From_Child("--measure-load-memory " + file.Path);
-        if (measured.size() != 2)
-            state.SkipWithError("measuring child failed");
-        else
-            added = measured[0], size = measured[1];
+        for (int process = 0; process < First_Load_Processes; ++process) {
+            const std::vector<double> measured = bench::Numbers_From_Child("--measure-first-load " + file.Path);
+            if (measured.size() != 4 || measured[0] <= 0) {
+                state.SkipWithError("measuring child failed");
+                return;
+            }
+            ratios.push_back(measured[1] / measured[0]);
+            added = measured[2], size = measured[3];
+        }
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    state.counters["first_load_ratio"] = median;
     state.counters["added_MB"] = added / 1e6;
     state.counters["components_MB"] = size / 1e6;
     state.counters["memory_ratio"] = size > 0 ? added / size : 0;
+    std::printf("first load in a fresh process, %d processes: median %.2f x the raw read in the same process "
+                "(fastest %.2f, slowest %.2f; goal <= 2); memory added %.1f MB = %.2f x the components' %.1f MB "
+                "(goal <= 1.5)\n",
+                First_Load_Processes, median, ratios.front(), ratios.back(), added / 1e6,
+                size > 0 ? added / size : 0, size / 1e6);
 }
 
 BENCHMARK(BM_Save_To_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Load_From_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Inspection_Record)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Load_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_First_Load)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::Main_With_Child(argc, argv, "--measure-load-memory", 1,
-                                  [](char **arguments) { return Measure_Load_Memory(arguments[0]); });
+    return bench::Main_With_Child(argc, argv, "--measure-first-load", 1,
+                                  [](char **arguments) { return Measure_First_Load(arguments[0]); });
 }

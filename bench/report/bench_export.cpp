@@ -2,7 +2,11 @@
 // each timed against a baseline of the same kind of work in the same iteration:
 // - csv_ratio: the CSV export (building every row and writing it to a file) against `cat` copying
 //   the finished CSV file to another file; goal at most 2.
-// - xlsx_ratio: the workbook export against the CSV export of the same project; goal at most 5.
+// - peer_ratio: the workbook export of 1,000 components against the peer a user would pick for
+//   it, Python's openpyxl in write-only mode writing the same cells with the same formats, the
+//   same column widths, frozen panes and filters into a workbook of its own (openpyxl_peer.py,
+//   which reads our workbook first, untimed); goal below 1, that is, faster than the peer.
+// - xlsx_ratio: the workbook export against the CSV export of the same project, for scale.
 // - memory_ratio: the peak memory the workbook export adds for 100,000 components against what
 //   it adds for 1,000 (each measured in a process of its own); goal about 1, that is, independent
 //   of the project's size.
@@ -131,6 +135,50 @@ void BM_Xlsx_Export(benchmark::State &state)
     std::filesystem::remove(xlsx);
 }
 
+constexpr int Peer_Component_Count = 1000;
+
+// The peer's own seconds for writing the cells of the workbook at `source`, or a negative number
+// when it failed.
+double Peer_Seconds(const std::string &source, const std::string &output)
+{
+    // Debian's interpreter, which python3-openpyxl installs into, whatever python3 the PATH finds.
+    const std::string command = "/usr/bin/python3 '" TK360R_OPENPYXL_PEER "' '" + source + "' '" + output + "'";
+    std::FILE *peer = ::popen(command.c_str(), "r");
+    if (!peer)
+        return -1;
+    double seconds = -1;
+    if (std::fscanf(peer, "%lf", &seconds) != 1)
+        seconds = -1;
+    return ::pclose(peer) == 0 ? seconds : -1;
+}
+
+void BM_Xlsx_Against_Openpyxl(benchmark::State &state)
+{
+    Depth_Project project;
+    Fill_Project(project, Peer_Component_Count);
+    const std::string ours = Bench_Path("ours.xlsx"), peers = Bench_Path("peer.xlsx");
+    double our_seconds = 0, peer_seconds = 0;
+    for (auto _ : state) {
+        our_seconds += Time_Xlsx(project, ours);
+        const double seconds = Peer_Seconds(ours, peers);
+        if (seconds <= 0) {
+            state.SkipWithError("openpyxl peer failed (python3-openpyxl installed?)");
+            break;
+        }
+        peer_seconds += seconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = our_seconds / n * 1e3;
+    state.counters["openpyxl_ms"] = peer_seconds / n * 1e3;
+    Set_Ratio(state, "peer_ratio", our_seconds, peer_seconds);
+    std::printf("workbook of %d components x 100: ours %.0f ms = %.3f x openpyxl write-only on the same cells (%.0f "
+                "ms); goal < 1\n",
+                Peer_Component_Count, our_seconds / n * 1e3, peer_seconds > 0 ? our_seconds / peer_seconds : 0,
+                peer_seconds / n * 1e3);
+    std::filesystem::remove(ours);
+    std::filesystem::remove(peers);
+}
+
 // Run in a process of its own: prints the peak resident size the workbook export of a project
 // of that many components adds to the process.
 int Measure_Xlsx_Memory(int components, const char *path)
@@ -168,6 +216,7 @@ void BM_Xlsx_Memory(benchmark::State &state)
 
 BENCHMARK(BM_Csv_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Xlsx_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Xlsx_Against_Openpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Xlsx_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
