@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,9 @@ double Shown_Window_Seconds(const char *program)
             unsetenv(folder);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("LD_PRELOAD", TK360R_SHOWN_WINDOW_PROBE, 1);
-        if (chdir((root / "work").c_str()) != 0)
+        // Both print the same platform warnings; they would only fill the benchmark's report.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (chdir((root / "work").c_str()) != 0 || quiet < 0 || dup2(quiet, STDERR_FILENO) < 0)
             _exit(126);
         execl(program, program, static_cast<char *>(nullptr));
         _exit(127);
