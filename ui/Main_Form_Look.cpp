@@ -165,8 +165,9 @@ QIcon Action_Icon(Action_Icon_Kind kind)
 
 QIcon Program_Icon()
 {
-    // The drawing built into the program, the same files the desktop's theme installs; each size
-    // is read only once something asks for it (a title bar, the About box), not at start.
+    // The drawing built into the program, the same files the desktop's theme installs; its sizes
+    // are read only once something first asks for the icon (a title bar, the About box), not at
+    // start.
     return QIcon(new Deferred_Icon_Engine([] {
         QIcon built_in;
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
