@@ -203,6 +203,8 @@ bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size)
 
 bool Depth_Project::Save_To_Stream(std::ostream &out) const
 {
+    // The extension block is made while the records are written.
+    std::future<std::string> extension = Start_Extension_Block(*this);
     for (int i = 0; i < Text_Count; ++i)
         if (!Text(i).Save_To_Stream(out))
             return false;
@@ -211,7 +213,7 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
     for (const auto &element : Elements)
         if (!element->Save_To_Stream(out))
             return false;
-    return Write_Extension(out, *this);
+    return Write_Extension(out, *this, extension.get());
 }
 
 bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)

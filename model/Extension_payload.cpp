@@ -1,12 +1,17 @@
 #include "Extension_payload.h"
 
 #include "Depth_project.h"
+#include "Work_beside.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <future>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +164,10 @@ class Payload_Reader {
 public:
     explicit Payload_Reader(std::string_view text) : Next(text.data()), End(text.data() + text.size()) {}
 
+    const char *Position() const { return Next; }
+    // at: within the text.
+    void Move_To(const char *at) { Next = at; }
+
     bool At_End()
     {
         Skip_Space();
@@ -235,6 +244,36 @@ private:
     const char *const End;
 };
 
+constexpr uint64_t Each_Byte(unsigned char byte)
+{
+    return 0x0101010101010101u * byte;
+}
+
+// Whether one of the eight bytes is zero; never wrong when it says none.
+constexpr bool Has_Zero_Byte(uint64_t bytes)
+{
+    return ((bytes - Each_Byte(0x01)) & ~bytes & Each_Byte(0x80)) != 0;
+}
+
+// Whether eight bytes of a string's text are all taken as they are: ASCII, no control character,
+// no quote and no backslash. May say no when they are; never says yes when they are not.
+inline bool Plain_Ascii(const char *text)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, text, 8);
+    const bool control_or_high = ((bytes - Each_Byte(0x20)) | bytes) & Each_Byte(0x80);
+    return !control_or_high && !Has_Zero_Byte(bytes ^ Each_Byte('"')) && !Has_Zero_Byte(bytes ^ Each_Byte('\\'));
+}
+
+// Whether a well-formed three-byte sequence whose lead allows every continuation starts at text:
+// most of the Chinese texts of a large payload, checked before the general rule.
+inline bool Common_Three_Bytes(const char *text, const char *end)
+{
+    const auto byte = [text](int i) { return static_cast<unsigned char>(text[i]); };
+    const bool lead = (byte(0) >= 0xE1 && byte(0) <= 0xEC) || byte(0) == 0xEE || byte(0) == 0xEF;
+    return lead && end - text >= 3 && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80;
+}
+
 std::size_t Payload_Reader::Read_String(std::string &text)
 {
     Expect('"');
@@ -242,6 +281,9 @@ std::size_t Payload_Reader::Read_String(std::string &text)
     std::size_t characters = 0;
     const char *run = Next; // taken as it is
     for (;; ++characters) {
+        // Most of a large payload is its texts: eight plain bytes at a time where they allow it.
+        for (; End - Next >= 8 && Plain_Ascii(Next); Next += 8)
+            characters += 8;
         if (Next == End)
             Refuse(Not_Json);
         const auto c = static_cast<unsigned char>(*Next);
@@ -260,6 +302,10 @@ std::size_t Payload_Reader::Read_String(std::string &text)
         }
         if (c < 0x20)
             Refuse(Not_Json);
+        if (Common_Three_Bytes(Next, End)) {
+            Next += 3;
+            continue;
+        }
         const char *after = Sequence_End(Next, End);
         if (!after)
             Refuse("含有不是 UTF-8 的字节");
@@ -469,45 +515,148 @@ std::string Count_Mismatch(std::size_t expected)
     return "构件条目数与文件中的 " + std::to_string(expected) + " 个构件不符";
 }
 
-void Read_Components(Payload_Reader &reader, const Entry_Targets &targets)
+// One entry of "components"; number: from 1, for the reason of a refusal.
+void Read_Entry(Payload_Reader &reader, std::size_t number, std::string &location, std::string &remark,
+                std::string &unknown_fields)
+{
+    if (!reader.Next_Is('{'))
+        Refuse("第 " + std::to_string(number) + " 个构件条目不是对象");
+    location.clear(); // of an earlier "components" of the same payload
+    remark.clear();
+    Json unknown;
+    reader.Read_Object(3, [&](const std::string &key) {
+        if (key == Location_Key)
+            Read_Text(reader, number, key, location, Largest_Location);
+        else if (key == Remark_Key)
+            Read_Text(reader, number, key, remark, Largest_Remark);
+        else
+            unknown[key] = Read_Unknown(reader, 4);
+    });
+    unknown_fields = Text_Of(unknown);
+}
+
+struct Entry_Fields {
+    std::string Location;
+    std::string Remark;
+    std::string Unknown_Fields;
+};
+
+// A run of entries of a large "components" array, read on a thread of its own from a guessed
+// boundary between two entries: the ',' of "},{". The guess may lie in a text or in another
+// member; the run is taken only where the reading from the start arrives at that very ',' between
+// two entries, so a wrong guess costs time and never a field.
+struct Read_Ahead_Run {
+    const char *Start = nullptr;
+    const char *Stop = nullptr; // the next run's start: reading ends at the first entry end from there
+    std::size_t Most_Entries = 0; // more than the file's components would be refused anyway
+    // Filled in by its thread:
+    bool Read = false;
+    std::vector<Entry_Fields> Entries;
+    const char *End = nullptr; // after the last entry
+};
+
+void Read_Run(std::string_view payload, Read_Ahead_Run &run) noexcept
+{
+    try {
+        Payload_Reader reader(payload);
+        reader.Move_To(run.Start);
+        reader.Expect(',');
+        do {
+            if (run.Entries.size() == run.Most_Entries)
+                return;
+            Entry_Fields &entry = run.Entries.emplace_back();
+            Read_Entry(reader, 0, entry.Location, entry.Remark, entry.Unknown_Fields);
+        } while ((!run.Stop || reader.Position() < run.Stop) && reader.Take(','));
+        run.End = reader.Position();
+        run.Read = true;
+    } catch (...) {
+        run.Entries = {}; // a refusal here is found again, with its component, by the reading in turn
+    }
+}
+
+// The runs of a payload's "components" read ahead, from the first on, while the reading in turn
+// goes through the first part itself.
+class Read_Ahead {
+public:
+    Read_Ahead(std::string_view payload, std::size_t most_entries, std::size_t smallest_part)
+    {
+        const std::size_t parts = std::min<std::size_t>(
+            {Most_Parts, payload.size() / std::max<std::size_t>(smallest_part, 1), std::max(1u, std::thread::hardware_concurrency())});
+        for (std::size_t part = 1; part < parts; ++part) {
+            const std::size_t guess = payload.find("},{", payload.size() / parts * part);
+            if (guess == std::string_view::npos)
+                break;
+            if (!Runs.empty() && Runs.back().Start >= payload.data() + guess + 1)
+                continue;
+            Runs.emplace_back().Start = payload.data() + guess + 1;
+            Runs.back().Most_Entries = most_entries;
+        }
+        for (std::size_t i = 0; i + 1 < Runs.size(); ++i)
+            Runs[i].Stop = Runs[i + 1].Start;
+        for (Read_Ahead_Run &run : Runs)
+            Done.push_back(Start_Beside([payload, &run] { Read_Run(payload, run); }, true));
+    }
+
+    // The run that starts where the reading in turn stands between two entries, once read whole;
+    // null for none. Runs passed over are of no use any more.
+    Read_Ahead_Run *Run_At(const char *at)
+    {
+        for (; Next < Runs.size() && Runs[Next].Start < at; ++Next)
+            ;
+        if (Next == Runs.size() || Runs[Next].Start != at)
+            return nullptr;
+        Done[Next].wait();
+        Read_Ahead_Run &run = Runs[Next++];
+        return run.Read ? &run : nullptr;
+    }
+
+private:
+    static constexpr std::size_t Most_Parts = 4;
+    std::vector<Read_Ahead_Run> Runs;
+    std::vector<std::future<void>> Done; // destroyed first: waits for every thread
+    std::size_t Next = 0;
+};
+
+void Read_Components(Payload_Reader &reader, const Entry_Targets &targets, Read_Ahead &ahead)
 {
     if (!reader.Next_Is('['))
         Refuse("“components”不是数组");
     const std::size_t expected = targets.Count();
     std::size_t read = 0;
+    const auto element = [&](std::size_t number) -> Depth_Element & { return *targets.Elements[targets.First + number - 1]; };
     reader.Read_Array(2, [&] {
         const std::size_t number = ++read;
         if (number > expected)
             Refuse(Count_Mismatch(expected));
-        if (!reader.Next_Is('{'))
-            Refuse("第 " + std::to_string(number) + " 个构件条目不是对象");
-        Depth_Element &element = *targets.Elements[targets.First + number - 1];
-        element.Location.clear(); // of an earlier "components" of the same payload
-        element.Remark.clear();
-        Json unknown;
-        reader.Read_Object(3, [&](const std::string &key) {
-            if (key == Location_Key)
-                Read_Text(reader, number, key, element.Location, Largest_Location);
-            else if (key == Remark_Key)
-                Read_Text(reader, number, key, element.Remark, Largest_Remark);
-            else
-                unknown[key] = Read_Unknown(reader, 4);
-        });
-        element.Unknown_Fields = Text_Of(unknown);
+        Depth_Element &target = element(number);
+        Read_Entry(reader, number, target.Location, target.Remark, target.Unknown_Fields);
+        while (Read_Ahead_Run *run = ahead.Run_At(reader.Position())) {
+            if (run->Entries.size() > expected - read)
+                Refuse(Count_Mismatch(expected));
+            for (Entry_Fields &entry : run->Entries) {
+                Depth_Element &taken = element(++read);
+                taken.Location = std::move(entry.Location);
+                taken.Remark = std::move(entry.Remark);
+                taken.Unknown_Fields = std::move(entry.Unknown_Fields);
+            }
+            run->Entries = {};
+            reader.Move_To(run->End);
+        }
     });
     if (read != expected)
         Refuse(Count_Mismatch(expected));
 }
 
-Parsed_Payload Parse(std::string_view payload, const Entry_Targets &targets)
+Parsed_Payload Parse(std::string_view payload, const Entry_Targets &targets, std::size_t smallest_part)
 {
     Parsed_Payload parsed;
+    Read_Ahead ahead(payload, targets.Count(), smallest_part);
     Payload_Reader reader(payload);
     if (!reader.Next_Is('{'))
         Refuse("不是 JSON 对象");
     reader.Read_Object(1, [&](const std::string &key) {
         if (key == "components")
-            Read_Components(reader, targets);
+            Read_Components(reader, targets, ahead);
         else if (key == "project")
             Read_Project(reader, parsed);
         else
@@ -570,12 +719,11 @@ bool Holds_Extended_Data(const Depth_Project &project)
                        [](const auto &element) { return Holds_Fields(*element); });
 }
 
-std::string Extension_Payload_Of(const Depth_Project &project)
+void Append_Extension_Payload(std::string &out, const Depth_Project &project)
 {
-    std::size_t size = 512 + project.Extension.Unknown_Keys.size() + project.Extension.Unknown_Project_Keys.size();
+    std::size_t size = out.size() + 512 + project.Extension.Unknown_Keys.size() + project.Extension.Unknown_Project_Keys.size();
     for (const auto &element : project.Elements)
         size += 32 + element->Location.size() + element->Remark.size() + element->Unknown_Fields.size();
-    std::string out;
     out.reserve(size);
 
     Object_Writer top(out);
@@ -604,15 +752,23 @@ std::string Extension_Payload_Of(const Depth_Project &project)
 
     top.Unknown(project.Extension.Unknown_Keys);
     top.End();
-    return out;
 }
 
-bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why)
+void Forget_Extension_Payload(Depth_Project &project, std::size_t first)
+{
+    project.Details = Inspection_Details();
+    project.Extension.Unknown_Keys.clear();
+    project.Extension.Unknown_Project_Keys.clear();
+    Clear_Fields({project.Elements, std::min(first, project.Elements.size())});
+}
+
+bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why,
+                            std::size_t smallest_part)
 {
     // A large project's texts are read into their components at once; a refusal empties them again.
     const Entry_Targets targets{project.Elements, std::min(first, project.Elements.size())};
     try {
-        Parsed_Payload parsed = Parse(payload, targets);
+        Parsed_Payload parsed = Parse(payload, targets, smallest_part);
         std::string unknown = Text_Of(parsed.Unknown);
         std::string unknown_project = Text_Of(parsed.Unknown_Project);
         project.Details = std::move(parsed.Details);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Work_beside.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,11 +34,16 @@ inline constexpr int Largest_Payload_Depth = 32;
 // other than its default, or a member kept unknown.
 bool Holds_Extended_Data(const Depth_Project &project);
 
-// The payload of the project. Bytes that are not UTF-8 become U+FFFD and texts are cut to their
-// limits, so that what is written always reads back.
-std::string Extension_Payload_Of(const Depth_Project &project);
+// Appends the payload of the project. Bytes that are not UTF-8 become U+FFFD and texts are cut
+// to their limits, so that what is written always reads back.
+void Append_Extension_Payload(std::string &out, const Depth_Project &project);
 
 // Fills in the project's inspection details, its unknown members and the fields of its
 // components from first on, which hold none yet (a load has just appended them). False when the
-// payload is refused, with the project as it was; why then tells the reason (UTF-8).
-bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why);
+// payload is refused, with the project as it was; why then tells the reason (UTF-8). The entries of
+// a payload of at least two parts of smallest_part bytes are read on several threads, one part
+// each, with the same outcome as one reading in turn.
+bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why,
+                            std::size_t smallest_part = Smallest_Work_Beside);
+// Takes back what Take_Extension_Payload filled in: the defaults and empty fields again.
+void Forget_Extension_Payload(Depth_Project &project, std::size_t first);

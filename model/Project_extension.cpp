@@ -4,6 +4,7 @@
 #include "Depth_project.h"
 #include "Extension_payload.h"
 #include "Project_file_bytes.h"
+#include "Work_beside.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,7 @@ uint32_t Uint32_At(const std::string &bytes, std::size_t at)
     return Decode_Uint32(reinterpret_cast<const unsigned char *>(bytes.data()) + at);
 }
 
-// The problem of a block that begins with the magic, or none when it can be read; the payload
+// The problem of a block that begins with the magic, the checksum aside, or none; the payload
 // then lies after the header.
 Extension_Problem Check_Framing(const std::string &block)
 {
@@ -47,9 +48,6 @@ Extension_Problem Check_Framing(const std::string &block)
     } else if (block.size() - Extension_Header_Size < std::size_t{length} + 4) {
         problem.What = Extension_Problem::Cut_Short;
         problem.Value = static_cast<int64_t>(block.size());
-    } else if (Crc32(std::string_view(block).substr(Extension_Header_Size, length)) !=
-               Uint32_At(block, Extension_Header_Size + length)) {
-        problem.What = Extension_Problem::Checksum_Fails;
     }
     return problem;
 }
@@ -65,9 +63,22 @@ void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t
     Extension_Problem problem = Check_Framing(bytes);
     if (problem.What == Extension_Problem::None) {
         const auto payload = std::string_view(bytes).substr(Extension_Header_Size, Uint32_At(bytes, 12));
-        if (Take_Extension_Payload(payload, project, first, problem.Detail))
+        const uint32_t stored = Uint32_At(bytes, Extension_Header_Size + payload.size());
+        // A large payload is read while its checksum is computed; what it gave is taken back when
+        // the checksum fails.
+        auto intact = Start_Beside([payload, stored] { return Crc32(payload) == stored; },
+                                   payload.size() >= Smallest_Work_Beside);
+        const bool taken = Take_Extension_Payload(payload, project, first, problem.Detail);
+        if (!intact.get()) {
+            if (taken)
+                Forget_Extension_Payload(project, first);
+            problem = Extension_Problem();
+            problem.What = Extension_Problem::Checksum_Fails;
+        } else if (taken) {
             return;
-        problem.What = Extension_Problem::Bad_Content;
+        } else {
+            problem.What = Extension_Problem::Bad_Content;
+        }
     }
     project.Extension.Unreadable_Block = std::move(bytes);
     project.Extension.Problem = std::move(problem);
@@ -99,20 +110,29 @@ std::string Extension_Block_Of(const Depth_Project &project)
         return project.Extension.Unreadable_Block;
     if (!Holds_Extended_Data(project))
         return {};
-    const std::string payload = Extension_Payload_Of(project);
-    std::string block;
-    block.reserve(Extension_Header_Size + payload.size() + 4);
-    block += Extension_Magic;
+    std::string block(Extension_Magic);
     Append_Uint32(block, Extension_Version);
-    Append_Uint32(block, static_cast<uint32_t>(payload.size()));
-    block += payload;
-    Append_Uint32(block, Crc32(payload));
+    Append_Uint32(block, 0); // the payload's length, filled in below
+    Append_Extension_Payload(block, project);
+    const auto payload = std::string_view(block).substr(Extension_Header_Size);
+    const uint32_t crc = Crc32(payload);
+    unsigned char length[4];
+    Encode_Int32(static_cast<int32_t>(payload.size()), length);
+    block.replace(12, 4, reinterpret_cast<const char *>(length), 4);
+    Append_Uint32(block, crc);
     return block;
 }
 
-bool Write_Extension(std::ostream &out, const Depth_Project &project)
+std::future<std::string> Start_Extension_Block(const Depth_Project &project)
 {
-    const std::string block = Extension_Block_Of(project);
+    // Below some thousands of components a thread costs more than it saves.
+    constexpr std::size_t Bytes_Per_Component = 64;
+    return Start_Beside([&project] { return Extension_Block_Of(project); },
+                        project.Elements.size() >= Smallest_Work_Beside / Bytes_Per_Component);
+}
+
+bool Write_Extension(std::ostream &out, const Depth_Project &project, const std::string &block)
+{
     // A payload larger than a reader takes would be refused on the next load.
     if (!project.Extension.Read_Only() && block.size() > Extension_Header_Size + Largest_Extension_Payload + 4)
         return false;

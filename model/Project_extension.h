@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -73,5 +74,9 @@ void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t
 // The bytes written after the last component record: none for a project that holds nothing
 // beyond the instrument's format, a kept unreadable block as it was read, otherwise a new block.
 std::string Extension_Block_Of(const Depth_Project &project);
-// False when the writing fails, or when a new payload would be larger than a reader takes.
-bool Write_Extension(std::ostream &out, const Depth_Project &project);
+// Extension_Block_Of, made on a thread of its own for a large project, while its records are
+// written. The project must not change until the block is taken.
+std::future<std::string> Start_Extension_Block(const Depth_Project &project);
+// Writes the block the project gave. False when the writing fails, or when a new payload would be
+// larger than a reader takes.
+bool Write_Extension(std::ostream &out, const Depth_Project &project, const std::string &block);

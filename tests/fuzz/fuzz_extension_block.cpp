@@ -5,7 +5,8 @@
 //
 // Properties: a block that is not taken is written back byte for byte and fills in nothing; a
 // block that is taken is JSON to the general parser as well, and what it filled in writes a
-// block that reads back equal and writes again the same bytes.
+// block that reads back equal and writes again the same bytes. A payload read in parts on several
+// threads, from wherever its entries seem to part, gives what one reading in turn gives.
 
 #include "Fuzz_support.h"
 
@@ -62,6 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned components = data[0] & 7;
     const std::string rest(reinterpret_cast<const char *>(data + 1), size - 1);
     const std::string bytes = data[0] & 8 ? Framed(rest) : rest;
+    if (data[0] & 8) {
+        Depth_Project in_turn, in_parts;
+        Add_Components(in_turn, components);
+        Add_Components(in_parts, components);
+        std::string why_in_turn, why_in_parts;
+        const bool taken = Take_Extension_Payload(rest, in_turn, 0, why_in_turn, rest.size() + 1);
+        fuzz::Require(Take_Extension_Payload(rest, in_parts, 0, why_in_parts, 4) == taken && why_in_parts == why_in_turn &&
+                          Same_Fields(in_parts, in_turn),
+                      "a payload read in parts gives what one reading in turn gives");
+    }
 
     Depth_Project project;
     Add_Components(project, components);

@@ -542,6 +542,128 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"components":[{"location":"first"},{}],"components":[{"location":"second"},{}]})", "second"},
         Taken_Case{"date", R"({"components":[{},{}],"project":{"calibration_valid_until":"2028-02-29"}})", ""}));
 
+// Large payloads, which are checked and read on several threads: each thread starts at a place
+// that only looks like the boundary between two component entries, so the texts and members
+// below put that look where no boundary is.
+constexpr std::size_t Large_Count = 20000; // a payload of a few megabytes
+
+std::string Entries_Payload(const std::function<std::string(std::size_t number)> &entry, std::size_t count = Large_Count,
+                            const std::string &before = "", const std::string &after = "")
+{
+    std::string payload = "{" + before + R"("components":[)";
+    for (std::size_t number = 1; number <= count; ++number)
+        payload += (number > 1 ? "," : "") + entry(number);
+    return payload + "]" + after + "}";
+}
+
+struct Large_Taken_Case {
+    const char *Label;
+    std::function<std::string(std::size_t number)> Entry;
+    std::string Before, After; // members around "components"
+    // What the component of that number holds.
+    std::function<std::string(std::size_t number)> Location, Remark, Unknown_Fields;
+};
+
+void PrintTo(const Large_Taken_Case &c, std::ostream *out)
+{
+    *out << c.Label;
+}
+
+void Add_Components(Depth_Project &project)
+{
+    for (std::size_t i = 0; i < Large_Count; ++i)
+        project.Add_Element();
+}
+
+std::string Numbered(const char *text, std::size_t number)
+{
+    return text + std::to_string(number);
+}
+
+const auto No_Text = [](std::size_t) { return std::string(); };
+
+class Model_Large_Payload : public testing::TestWithParam<Large_Taken_Case> {};
+
+TEST_P(Model_Large_Payload, Every_Component_Takes_Its_Own_Entry)
+{
+    const Large_Taken_Case &c = GetParam();
+    Depth_Project project;
+    Add_Components(project);
+    Take_Extension_Block(Framed(Entries_Payload(c.Entry, Large_Count, c.Before, c.After)), project, 0);
+    ASSERT_EQ(project.Extension.Problem.What, Extension_Problem::None) << project.Extension.Problem.Detail;
+    for (std::size_t number = 1; number <= Large_Count; ++number) {
+        const Depth_Element &element = *project.Elements[number - 1];
+        ASSERT_EQ(element.Location, c.Location(number)) << number;
+        ASSERT_EQ(element.Remark, c.Remark(number)) << number;
+        ASSERT_EQ(element.Unknown_Fields, c.Unknown_Fields(number)) << number;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Model_Large_Payload,
+    testing::Values(
+        Large_Taken_Case{"texts_that_look_like_boundaries",
+                         [](std::size_t n) { return R"({"location":"},{)" + std::to_string(n) + R"(","remark":")" + Characters(8, R"(},{\"},{\"}{},{)") + R"("})"; },
+                         "", "",
+                         [](std::size_t n) { return Numbered("},{", n); }, [](std::size_t) { return Characters(8, "},{\"},{\"}{},{"); },
+                         No_Text},
+        Large_Taken_Case{"entries_with_arrays_of_objects",
+                         [](std::size_t n) { return R"({"x":[{},{},{"y":[{},{}]},{},{},{},{},{},{},{},{}],"location":")" + std::to_string(n) + R"("})"; },
+                         "", "", [](std::size_t n) { return std::to_string(n); }, No_Text,
+                         [](std::size_t) { return std::string(R"({"x":[{},{},{"y":[{},{}]},{},{},{},{},{},{},{},{}]})"); }},
+        Large_Taken_Case{"entries_of_every_length",
+                         [](std::size_t n) {
+                             return n % 3 ? R"({"remark":")" + Characters(n % 97, "末") + R"("})" : std::string("{}");
+                         },
+                         "", "", No_Text, [](std::size_t n) { return n % 3 ? Characters(n % 97, "末") : std::string(); },
+                         No_Text},
+        Large_Taken_Case{"most_of_the_payload_an_unknown_member_before",
+                         [](std::size_t n) { return n == 1 ? R"({"location":"first"})" : std::string("{}"); },
+                         R"("x":[)" + Characters(100000, R"({"a":"},{"},)") + R"({}],)", "",
+                         [](std::size_t n) { return n == 1 ? std::string("first") : std::string(); }, No_Text, No_Text},
+        Large_Taken_Case{"most_of_the_payload_an_unknown_member_after",
+                         [](std::size_t n) { return n == Large_Count ? R"({"location":"last"})" : std::string("{}"); },
+                         "", R"(,"x":")" + Characters(600000, "},{") + R"(")",
+                         [](std::size_t n) { return n == Large_Count ? std::string("last") : std::string(); }, No_Text,
+                         No_Text}));
+
+// A refusal anywhere names the component whose entry is wrong, as a reading from the start does.
+TEST(Model_Extension_Block, Large_Payload_Refused_Names_The_Entry_And_Fills_In_Nothing)
+{
+    const auto plain = [](std::size_t n) { return R"({"location":"L)" + std::to_string(n) + R"(","remark":")" + Characters(100, "x") + R"("})"; };
+    for (const std::size_t wrong : {std::size_t{2}, Large_Count / 2 + 7, Large_Count - 1}) {
+        Depth_Project project;
+        Add_Components(project);
+        const std::string payload =
+            Entries_Payload([&](std::size_t n) { return n == wrong ? std::string(R"({"location":5})") : plain(n); });
+        Take_Extension_Block(Framed(payload), project, 0);
+        EXPECT_EQ(project.Extension.Problem.What, Extension_Problem::Bad_Content);
+        EXPECT_NE(project.Extension.Problem.Detail.find("第 " + std::to_string(wrong) + " 个构件"), std::string::npos)
+            << project.Extension.Problem.Detail;
+        Expect_No_Fields(project);
+    }
+    for (const std::size_t count : {Large_Count - 1, Large_Count + 1, 2 * Large_Count}) {
+        Depth_Project project;
+        Add_Components(project);
+        Take_Extension_Block(Framed(Entries_Payload(plain, count)), project, 0);
+        EXPECT_EQ(project.Extension.Problem.Detail, "构件条目数与文件中的 20000 个构件不符") << count;
+        Expect_No_Fields(project);
+    }
+}
+
+TEST(Model_Extension_Block, Large_Payload_With_A_Failing_Checksum_Fills_In_Nothing)
+{
+    const std::string block = Framed(Entries_Payload([](std::size_t) { return R"({"location":")" + Characters(100, "L") + R"("})"; },
+                                                     Large_Count, R"("project":{"tester":"T"},)"));
+    Depth_Project project;
+    Add_Components(project);
+    Take_Extension_Block(Flip(block, block.size() - 1), project, 0);
+    EXPECT_EQ(project.Extension.Problem.What, Extension_Problem::Checksum_Fails);
+    EXPECT_EQ(project.Extension.Problem.Detail, "");
+    Expect_No_Fields(project);
+    EXPECT_EQ(Extension_Block_Of(project), Flip(block, block.size() - 1));
+}
+
 TEST(Model_Extension_Block, Not_A_Block_Of_Ours_Is_Ignored_As_Trailing_Bytes_Always_Were)
 {
     for (const std::string &tail : {std::string("\x89TKX\r\n\x1A", 7), std::string("junk after the records"),
