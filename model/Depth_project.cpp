@@ -5,7 +5,7 @@
 #include "Short_date.h"
 
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 #include <string_view>
 #include <string>
 
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char *Default_Project_Name = "\xD0\xC2\xB9\xA4\xB3\xCC"; // 新工程 in code page 936
-constexpr std::size_t Stream_Buffer_Size = 64 * 1024;
 // Two empty texts, eight numbers and no readings.
 constexpr int64_t Smallest_Record = 4 + 4 + 8 * 4;
 
@@ -292,20 +291,14 @@ Load_Failure Depth_Project::Find_Load_Failure(int file_descriptor)
     return failure;
 }
 
-bool Depth_Project::Write_File(const std::string &path) const
+bool Depth_Project::Write_To_Descriptor(int file_descriptor) const
 {
-    std::string buffer(Stream_Buffer_Size, '\0'); // outlives the stream that uses it
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return false;
-    const bool written = Save_To_Stream(out) && out.flush();
-    out.close();
-    return written && !out.fail();
+    Descriptor_Output buffer(file_descriptor);
+    std::ostream out(&buffer);
+    return Save_To_Stream(out) && out.flush();
 }
 
-bool Depth_Project::Save_To_File(const std::string &path) const
+bool Depth_Project::Save_To_File(const std::string &path, int *error) const
 {
-    return Replace_File(path, [this](const std::string &file) { return Write_File(file); });
+    return Replace_File_Through(path, [this](int file) { return Write_To_Descriptor(file); }, error);
 }

@@ -61,7 +61,11 @@ public:
     // Writes the project file. The new file is written beside the old one and replaces it
     // only once it is completely written and on the disk; a failed save leaves the old file
     // untouched and no temporary file behind. A file the user may not write is not replaced.
-    bool Save_To_File(const std::string &path) const;
+    // error, when given, receives the errno of a failure (see File_Replacement::Error).
+    bool Save_To_File(const std::string &path, int *error = nullptr) const;
+    // The project file's bytes, written to an open file from where it stands (for a caller that
+    // replaces the file itself); the file stays open.
+    bool Write_To_Descriptor(int file_descriptor) const;
 
     // The twelve texts by their index in the file (0 = Project_Name ... 11 = Check_Basis).
     S_String &Text(int index);
@@ -92,5 +96,4 @@ private:
     bool Load_From(Project_File_Reader &in, int64_t size);
     static Load_Failure Find_Load_Failure(int file_descriptor);
     bool Save_To_Stream(std::ostream &out) const;
-    bool Write_File(const std::string &path) const;
 };

@@ -86,3 +86,38 @@ bool Write_Int32(std::ostream &out, int32_t value)
     Encode_Int32(value, bytes);
     return static_cast<bool>(out.write(reinterpret_cast<const char *>(bytes), 4));
 }
+
+Descriptor_Output::Descriptor_Output(int file_descriptor)
+    : File_Descriptor(file_descriptor), Buffer(new char[Piece_Size])
+{
+    setp(Buffer.get(), Buffer.get() + Piece_Size);
+}
+
+bool Descriptor_Output::Write_Out()
+{
+    const char *from = pbase();
+    while (from < pptr()) {
+        const ssize_t written = ::write(File_Descriptor, from, static_cast<std::size_t>(pptr() - from));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        from += written;
+    }
+    setp(Buffer.get(), Buffer.get() + Piece_Size);
+    return true;
+}
+
+Descriptor_Output::int_type Descriptor_Output::overflow(int_type c)
+{
+    if (!Write_Out())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int Descriptor_Output::sync()
+{
+    return Write_Out() ? 0 : -1;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <streambuf>
 #include <string_view>
 
 // The project file's items as bytes: 32-bit little-endian numbers and runs of raw bytes.
@@ -67,3 +68,22 @@ private:
 };
 
 bool Write_Int32(std::ostream &out, int32_t value);
+
+// A stream buffer that writes to an open file in pieces of Piece_Size bytes and leaves the file
+// open; a write the file takes only in part, or refuses, fails the stream.
+class Descriptor_Output : public std::streambuf {
+public:
+    static constexpr std::size_t Piece_Size = 64 * 1024;
+
+    explicit Descriptor_Output(int file_descriptor);
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool Write_Out();
+
+    int File_Descriptor;
+    std::unique_ptr<char[]> Buffer;
+};

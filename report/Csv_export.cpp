@@ -212,10 +212,14 @@ bool Write_Project_Csv(const Depth_Project &project, QIODevice &out)
     return rows.Flush();
 }
 
-bool Export_Project_Csv(const Depth_Project &project, const std::string &path)
+bool Export_Project_Csv(const Depth_Project &project, const std::string &path, int *error)
 {
-    return Replace_File(path, [&project](const std::string &file) {
-        QFile out(QFile::decodeName(file.c_str()));
-        return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Write_Project_Csv(project, out);
-    });
+    return Replace_File_Through(
+        path,
+        [&project](int file) {
+            QFile out;
+            return out.open(file, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) &&
+                   Write_Project_Csv(project, out);
+        },
+        error);
 }

@@ -16,5 +16,6 @@ class QIODevice;
 bool Write_Project_Csv(const Depth_Project &project, QIODevice &out);
 
 // The table in the file at path (file system bytes), which is replaced only once the whole
-// table is written (see Replace_File). False when it could not be written.
-bool Export_Project_Csv(const Depth_Project &project, const std::string &path);
+// table is written (see File_Replacement). False when it could not be written; error, when
+// given, receives the errno of the failure.
+bool Export_Project_Csv(const Depth_Project &project, const std::string &path, int *error = nullptr);

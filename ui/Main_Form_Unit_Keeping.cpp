@@ -71,6 +71,10 @@ void TMain_Form::Create_Keeping()
 
     Recovery = new Recovery_Copy(Project, [this] { return Project_File; }, this);
     Recovery->setObjectName(QStringLiteral("Recovery"));
+    connect(Recovery, &Recovery_Copy::Copy_Written, this, [this](bool written, const QString &reason) {
+        if (!written)
+            sStatusBar1->showMessage(QStringLiteral("恢复副本未能写入：") + reason);
+    });
 
     Recent_Menu = new QMenu(QStringLiteral("最近打开的工程"), this);
     Recent_Menu->setObjectName(QStringLiteral("Recent_Menu"));

@@ -1,38 +1,118 @@
 #include "Recovery_copy.h"
 
-#include "Process_presence.h"
+#include "File_lock.h"
+#include "File_replacement.h"
+#include "Private_folder.h"
+#include "Write_failure_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString Copy_Suffix = QStringLiteral(".prj");
 const QString Name_Suffix = QStringLiteral(".name");
+constexpr qint64 Longest_Name_File = 64 * 1024;
+
+std::string Bytes(const QString &text)
+{
+    return QFile::encodeName(text).toStdString();
+}
 
 QString Name_File(const QString &copy)
 {
     return copy.chopped(Copy_Suffix.size()) + Name_Suffix;
 }
 
-bool Write_Name(const QString &copy, const QString &name)
+// The recovery folder, open and checked; closed when this goes.
+struct Open_Folder {
+    Open_Folder() : Descriptor(Open_Private_Folder(Bytes(Recovery_Copy::Folder()), Error)) {}
+    ~Open_Folder()
+    {
+        if (Descriptor >= 0)
+            ::close(Descriptor);
+    }
+    Open_Folder(const Open_Folder &) = delete;
+    Open_Folder &operator=(const Open_Folder &) = delete;
+
+    QString Reason() const
+    {
+        if (Error == EPERM)
+            return QStringLiteral("恢复文件夹%1不属于当前用户，或其他用户可以写入。")
+                .arg(QDir::toNativeSeparators(Recovery_Copy::Folder()));
+        return QString::fromStdString(Write_Failure_Text(Error));
+    }
+
+    int Error = 0;
+    int Descriptor;
+};
+
+bool Write_Name(int folder, const QString &copy_leaf, const QString &name, int &error)
 {
-    QSaveFile file(Name_File(copy));
-    return file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) >= 0 && file.commit();
+    File_Replacement file(folder, Bytes(Name_File(copy_leaf)));
+    const QByteArray bytes = name.toUtf8();
+    const bool written =
+        file.Ready() && ::write(file.Descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
+    const bool done = file.Commit(written);
+    error = file.Error();
+    return done;
 }
 
-QString Read_Name(const QString &copy)
+QString Read_Name(int folder, const QString &copy_leaf)
 {
-    QFile file(Name_File(copy));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const int file = ::openat(folder, Bytes(Name_File(copy_leaf)).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    QByteArray bytes(Longest_Name_File, Qt::Uninitialized);
+    const ssize_t got = ::read(file, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    ::close(file);
+    return got > 0 ? QString::fromUtf8(bytes.constData(), got) : QString();
+}
+
+// The leaves of the copies in the folder.
+QStringList Copy_Leaves(int folder)
+{
+    QStringList leaves;
+    const int copy = ::dup(folder);
+    DIR *const entries = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!entries) {
+        if (copy >= 0)
+            ::close(copy);
+        return leaves;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        const QString leaf = QFile::decodeName(entry->d_name);
+        if (leaf.endsWith(Copy_Suffix) && !leaf.startsWith(QLatin1Char('.')))
+            leaves.append(leaf);
+    }
+    ::closedir(entries);
+    return leaves;
+}
+
+void Remove_Leaf(int folder, const QString &copy_leaf)
+{
+    ::unlinkat(folder, Bytes(Name_File(copy_leaf)).c_str(), 0);
+    ::unlinkat(folder, Bytes(copy_leaf).c_str(), 0);
+}
+
+// The leaf a copy of this process takes: <pid>.prj, or <pid>-<n>.prj while that one is taken.
+QString Copy_Leaf(int attempt)
+{
+    const QString pid = QString::number(::getpid());
+    return (attempt == 0 ? pid : pid + QLatin1Char('-') + QString::number(attempt)) + Copy_Suffix;
 }
 
 } // namespace
@@ -52,6 +132,8 @@ Recovery_Copy::Recovery_Copy(const Depth_Project &project, std::function<QString
 Recovery_Copy::~Recovery_Copy()
 {
     Writer.waitForDone();
+    if (Held >= 0)
+        ::close(Held); // a copy not discarded stays, for the next start
 }
 
 QString Recovery_Copy::Folder()
@@ -61,7 +143,50 @@ QString Recovery_Copy::Folder()
 
 QString Recovery_Copy::Copy_File() const
 {
-    return Folder() + QLatin1Char('/') + QString::number(Current_Process_Id()) + Copy_Suffix;
+    // Before the first copy: the name it takes when nothing else has it.
+    return Folder() + QLatin1Char('/') + (Own_Leaf.isEmpty() ? Copy_Leaf(0) : Own_Leaf);
+}
+
+bool Recovery_Copy::Reserve_Copy(QString &reason)
+{
+    if (Held >= 0)
+        return true;
+    const Open_Folder folder;
+    if (folder.Descriptor < 0) {
+        reason = folder.Reason();
+        return false;
+    }
+    // The name is taken by creating it: a leftover copy, or a copy of a process of the same id
+    // in another namespace, keeps its own.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString leaf = Copy_Leaf(attempt);
+        const int file = ::openat(folder.Descriptor, Bytes(leaf).c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0 && errno == EEXIST)
+            continue;
+        if (file < 0)
+            break;
+        if (Lock_File(file)) {
+            Held = file;
+            Own_Leaf = leaf;
+            return true;
+        }
+        ::close(file);
+    }
+    reason = QString::fromStdString(Write_Failure_Text(errno));
+    return false;
+}
+
+void Recovery_Copy::Release_Copy()
+{
+    if (Held < 0)
+        return;
+    const Open_Folder folder;
+    if (folder.Descriptor >= 0 && Same_File(folder.Descriptor, Bytes(Own_Leaf), Held))
+        Remove_Leaf(folder.Descriptor, Own_Leaf);
+    ::close(Held); // the lock goes only once the copy has
+    Held = -1;
+    Own_Leaf.clear();
 }
 
 void Recovery_Copy::Project_Changed()
@@ -89,13 +214,20 @@ void Recovery_Copy::Discard()
 {
     Timer.stop();
     Writer.waitForDone();
-    Remove(Copy_File());
+    Release_Copy();
 }
 
 void Recovery_Copy::Remove(const QString &copy)
 {
-    QFile::remove(copy);
-    QFile::remove(Name_File(copy));
+    const Open_Folder folder;
+    if (folder.Descriptor < 0)
+        return;
+    const QString leaf = QFileInfo(copy).fileName();
+    const int locked = Lock_Unused(folder.Descriptor, Bytes(leaf));
+    if (locked < 0)
+        return;
+    Remove_Leaf(folder.Descriptor, leaf);
+    ::close(locked);
 }
 
 void Recovery_Copy::Take_Snapshot()
@@ -141,45 +273,100 @@ bool Recovery_Copy::Write_Now()
     if (Writing)
         return false;
     Timer.stop();
+    QString reason;
+    if (!Reserve_Copy(reason)) {
+        // Tried again at the next change.
+        QMetaObject::invokeMethod(this, [this, reason] { emit Copy_Written(false, reason); }, Qt::QueuedConnection);
+        return true;
+    }
     Take_Snapshot();
     Writing = true;
-    const QString copy = Copy_File();
-    Writer.start([this, copy] {
-        const bool written = QDir().mkpath(Folder()) && Write_Name(copy, Snapshot_Name) &&
-                             Snapshot.Save_To_File(QFile::encodeName(copy).toStdString());
-        QMetaObject::invokeMethod(this, [this, written] { Finished(written); }, Qt::QueuedConnection);
+    Writer.start([this] {
+        int error = 0;
+        const bool written = Write_Copy(error);
+        const QString why = written ? QString() : QString::fromStdString(Write_Failure_Text(error));
+        QMetaObject::invokeMethod(this, [this, written, why] { Finished(written, why); }, Qt::QueuedConnection);
     });
     return true;
 }
 
-void Recovery_Copy::Finished(bool written)
+bool Recovery_Copy::Write_Copy(int &error)
+{
+    const Open_Folder folder;
+    if (folder.Descriptor < 0) {
+        error = folder.Error;
+        return false;
+    }
+    if (!Write_Name(folder.Descriptor, Own_Leaf, Snapshot_Name, error))
+        return false;
+    File_Replacement copy(folder.Descriptor, Bytes(Own_Leaf));
+    const bool done = copy.Commit(copy.Ready() && Snapshot.Write_To_Descriptor(copy.Descriptor()));
+    error = copy.Error();
+    if (!done)
+        return false;
+    // The new copy holds the lock now; the descriptor of the copy it replaced lets go of it.
+    ::close(Held);
+    Held = copy.Take_Descriptor();
+    return true;
+}
+
+void Recovery_Copy::Finished(bool written, const QString &reason)
 {
     Writing = false;
-    emit Copy_Written(written);
+    emit Copy_Written(written, reason);
 }
 
 std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
 {
-    const QFileInfoList copies =
-        QDir(Folder()).entryInfoList({QStringLiteral("*") + Copy_Suffix}, QDir::Files, QDir::Time);
-    std::vector<Leftover> leftovers;
-    for (const QFileInfo &copy : copies) {
-        bool number = false;
-        const long pid = copy.completeBaseName().toLong(&number);
-        if (!number || pid == Current_Process_Id() || Process_Is_Running(pid))
-            continue;
-        leftovers.push_back({copy.absoluteFilePath(), Read_Name(copy.absoluteFilePath()), copy.lastModified()});
+    std::vector<std::pair<qint64, Leftover>> found;
+    const Open_Folder folder;
+    if (folder.Descriptor < 0)
+        return {}; // copies in a folder that others could write to are never read
+    for (const QString &leaf : Copy_Leaves(folder.Descriptor)) {
+        const int locked = Lock_Unused(folder.Descriptor, Bytes(leaf));
+        if (locked < 0)
+            continue; // its process still runs, or it is no copy of ours
+        struct stat status {};
+        if (::fstat(locked, &status) == 0 && status.st_size == 0) {
+            Remove_Leaf(folder.Descriptor, leaf); // a name taken, and the process gone before its first copy
+        } else {
+            const qint64 written = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+            found.push_back({written,
+                             {Folder() + QLatin1Char('/') + leaf, Read_Name(folder.Descriptor, leaf),
+                              QDateTime::fromMSecsSinceEpoch(written / 1000000)}});
+        }
+        ::close(locked);
     }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<Leftover> leftovers;
+    for (auto &[time, leftover] : found)
+        leftovers.push_back(std::move(leftover));
     return leftovers;
 }
 
 bool Recovery_Copy::Adopt(const Leftover &leftover)
 {
     Writer.waitForDone();
-    const QString own = Copy_File();
-    Remove(own);
-    if (!QFile::rename(leftover.Copy, own))
+    const Open_Folder folder;
+    if (folder.Descriptor < 0)
         return false;
-    QFile::rename(Name_File(leftover.Copy), Name_File(own));
-    return true;
+    const QString leaf = QFileInfo(leftover.Copy).fileName();
+    const int locked = Lock_Unused(folder.Descriptor, Bytes(leaf));
+    if (locked < 0)
+        return false; // another process took it meanwhile
+    Release_Copy();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString own = Copy_Leaf(attempt);
+        if (::renameat2(folder.Descriptor, Bytes(leaf).c_str(), folder.Descriptor, Bytes(own).c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        ::renameat(folder.Descriptor, Bytes(Name_File(leaf)).c_str(), folder.Descriptor, Bytes(Name_File(own)).c_str());
+        Held = locked;
+        Own_Leaf = own;
+        return true;
+    }
+    ::close(locked);
+    return false;
 }

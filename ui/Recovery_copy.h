@@ -13,9 +13,14 @@
 
 // The recovery copy of a modified project, so a crash or a power loss loses nothing. It is
 // written with the project file's safe save into the per-user data folder, sub-folder
-// "recovery", as <process id>.prj beside <process id>.name, which holds the project's own
-// file name with its whole path (empty for a project never saved). The window takes a snapshot of the project on
-// its own thread; the copy is written from the snapshot on a worker thread.
+// "recovery", as <process id>.prj (<process id>-<n>.prj when that name is taken) beside a .name
+// file of the same name, which holds the project's own file name with its whole path (empty for
+// a project never saved). The window takes a snapshot of the project on its own thread; the copy is written from
+// the snapshot on a worker thread.
+// The folder is made readable by its owner only, and a folder that is a link, is not the user's
+// or that others may write to is refused (the copy is then not written, and Copy_Written says
+// why): no one else can plant links or copies there. The process holds a lock on its copy for as
+// long as it lives; a copy that no one holds locked is a leftover, whatever its name.
 class Recovery_Copy : public QObject {
     Q_OBJECT
 public:
@@ -44,22 +49,29 @@ public:
         QString Original_Name;
         QDateTime Written; // when the copy was last written
     };
-    // The copies of processes that no longer run, newest first.
+    // The copies that no running process holds, newest first.
     static std::vector<Leftover> Leftovers();
+    // Removes a leftover copy and its name file; a copy that a process holds stays.
     static void Remove(const QString &copy);
     // The leftover becomes this process's own copy.
     bool Adopt(const Leftover &leftover);
 
 signals:
-    // A copy was written (or could not be, when written is false).
-    void Copy_Written(bool written);
+    // A copy was written, or could not be (written false), for the reason given (UTF-8 text for
+    // the window).
+    void Copy_Written(bool written, const QString &reason);
 
 private:
     void Take_Snapshot();
     // Makes room in the snapshot for the project's components on the worker thread, so the
     // window's thread only copies into it.
     void Prepare_Snapshot();
-    void Finished(bool written);
+    void Finished(bool written, const QString &reason);
+    // Makes sure this process has a name for its copy, held locked; false with the reason.
+    bool Reserve_Copy(QString &reason);
+    void Release_Copy();
+    // On the writer thread: the name file and the copy; false with the errno of the failure.
+    bool Write_Copy(int &error);
 
     const Depth_Project &Project;
     std::function<QString()> File_Name;
@@ -70,4 +82,8 @@ private:
     // Owned by the writer thread while Writing; reused so a copy allocates little.
     Depth_Project Snapshot;
     QString Snapshot_Name;
+    // This process's copy: its name in the folder, and a descriptor of it that holds its lock.
+    // Changed by the writer thread while Writing.
+    QString Own_Leaf;
+    int Held = -1;
 };

@@ -3,7 +3,9 @@
 // gives up root first; the full device is a file size limit set in a child, and a small
 // file system mounted in a child of its own where the machine allows it.
 #include "Depth_project.h"
+#include "Lock_holder.h"
 #include "Model_test_support.h"
+#include "Shared_folder_attack.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -293,23 +297,115 @@ long Ended_Process_Id()
     return pid;
 }
 
-TEST_F(Model_Safe_Save, Next_Save_Removes_Temporary_Files_Of_Ended_Saves_Only)
+// A temporary file or private folder is a leftover when no one holds its lock, whatever process
+// id its name carries: a process of another namespace or machine may carry any id.
+TEST_F(Model_Safe_Save, Next_Save_Removes_The_Temporaries_No_One_Holds_Locked)
 {
-    const std::string dead = ".tk360r-" + std::to_string(Ended_Process_Id()) + "-7.tmp";
-    const std::string running = ".tk360r-" + std::to_string(getppid()) + "-0.tmp";
-    const std::vector<std::string> kept = {
-        running, ".tk360r-" + std::to_string(getpid()) + "-999.tmp", // a save of this process still going
-        ".tk360r-x-1.tmp", ".tk360r-12.tmp", "notes.tmp", "tk360r-1-1.tmp",
-    };
-    model_test::Write_File(Folder + "/" + dead, "half a project");
-    for (const std::string &name : kept)
+    const std::string ended = std::to_string(Ended_Process_Id()), running = std::to_string(getppid());
+    const std::vector<std::string> stale = {".tk360r-" + ended + "-7.tmp", ".tk360r-" + running + "-0.tmp",
+                                            ".tk360r-" + ended + "-3.d"};
+    const std::vector<std::string> held = {".tk360r-" + ended + "-8.tmp", ".tk360r-" + ended + "-4.d"};
+    const std::vector<std::string> others = {".tk360r-x-1.tmp", ".tk360r-12.tmp", "notes.tmp", "tk360r-1-1.tmp"};
+    for (const std::vector<std::string> *names : {&stale, &held})
+        for (const std::string &name : *names) {
+            if (name.ends_with(".d")) {
+                fs::create_directory(Folder + "/" + name);
+                model_test::Write_File(Folder + "/" + name + "/file.prj", "half a project");
+            } else {
+                model_test::Write_File(Folder + "/" + name, "half a project");
+            }
+        }
+    for (const std::string &name : others)
         model_test::Write_File(Folder + "/" + name, "someone else's");
+    std::vector<std::unique_ptr<model_test::Lock_Holder>> holders;
+    for (const std::string &name : held)
+        holders.push_back(std::make_unique<model_test::Lock_Holder>(Folder + "/" + name));
     Depth_Project project;
     ASSERT_TRUE(project.Save_To_File(Target));
-    std::vector<std::string> expected = kept;
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), held.begin(), held.end());
     expected.push_back("project.prj");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(model_test::Folder_Entries(Folder), expected);
+    EXPECT_EQ(model_test::Read_File(Folder + "/" + held[1] + "/file.prj"), "half a project");
+}
+
+// Another program saves into the same folder from a process-id namespace of its own, under a
+// process id that no process has here; the saves of this one must not take its temporary files
+// for leftovers.
+TEST_F(Model_Safe_Save, Saves_Beside_A_Saver_In_Another_Pid_Namespace_Leave_Its_Saves_Whole)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a process-id namespace of a chosen id needs root";
+    constexpr int No_Namespace = 77, Rounds = 40;
+    const std::string ended = std::to_string(Ended_Process_Id());
+    const std::string other = Folder + "/other.prj";
+    const pid_t outer = fork();
+    if (outer == 0) {
+        if (unshare(CLONE_NEWPID) != 0)
+            _exit(No_Namespace);
+        const pid_t init = fork(); // the first process of the namespace
+        if (init == 0) {
+            // The next process of the namespace gets the id of the process that ended here.
+            std::ofstream last("/proc/sys/kernel/ns_last_pid");
+            last << std::stol(ended) - 1;
+            last.close();
+            const pid_t saver = fork();
+            if (saver == 0) {
+                if (std::to_string(getpid()) != ended)
+                    _exit(No_Namespace);
+                Depth_Project project;
+                Fill_Project(project, 4000, 100);
+                int failed = 0;
+                for (int round = 0; round < Rounds; ++round)
+                    failed += project.Save_To_File(other) ? 0 : 1;
+                _exit(failed);
+            }
+            int status = 0;
+            waitpid(saver, &status, 0);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+        }
+        int status = 0;
+        waitpid(init, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+    }
+    Depth_Project small;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int saves = 0;
+    while (waitpid(outer, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+        EXPECT_TRUE(small.Save_To_File(Target));
+        ++saves;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+        kill(outer, SIGKILL);
+        waitpid(outer, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == No_Namespace)
+        GTEST_SKIP() << "no process-id namespace with a chosen id can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves of the other namespace that failed, of " << Rounds;
+    EXPECT_GT(saves, 1);
+    Depth_Project loaded;
+    EXPECT_TRUE(loaded.Load_From_File(other));
+    EXPECT_EQ(loaded.Element_Count(), 4000u);
+}
+
+// Another user of a group-writable folder swaps every temporary name the save creates for a link
+// to the user's private file; the save must neither write into that file nor fail.
+TEST_F(Model_Safe_Save, Another_User_Racing_The_Temporary_Names_Cannot_Redirect_A_Save)
+{
+    Depth_Project project;
+    Fill_Project(project, 500, 100);
+    const attack_test::Outcome outcome = attack_test::Run_Attack(
+        Folder + "/attack", "site.prj", 20, [&](const std::string &target) { return project.Save_To_File(target); });
+    if (!outcome.Staged)
+        GTEST_SKIP() << outcome.Why_Not;
+    EXPECT_EQ(outcome.Secret_After, outcome.Secret_Before);
+    EXPECT_EQ(outcome.Written, 20);
+    Depth_Project loaded;
+    EXPECT_TRUE(loaded.Load_From_File(Folder + "/attack/shared/site.prj"));
+    EXPECT_EQ(loaded.Element_Count(), 500u);
 }
 
 TEST_F(Model_Safe_Save, Save_Killed_At_Any_Moment_Leaves_Old_Or_New_File_And_Next_Save_Cleans_Up)

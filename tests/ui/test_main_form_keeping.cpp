@@ -5,8 +5,8 @@
 
 #include "Damaged_project_files.h"
 #include "Inspection_detail_names.h"
+#include "Lock_holder.h"
 #include "Program_settings.h"
-#include "Process_presence.h"
 #include "Project_Info_Frm_Unit.h"
 #include "Recovery_copy.h"
 #include "S_date_edit.h"
@@ -108,6 +108,16 @@ public:
     {
         Action("Create_Component_Act")->trigger();
         ASSERT_TRUE(Form->isWindowModified());
+    }
+
+    // A new project modified, and its recovery copy written: whether it was written.
+    bool Modify_And_Wait_For_The_Copy()
+    {
+        Child<Recovery_Copy>("Recovery")->Set_Delay(20);
+        QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
+        Start_Project();
+        Make_Modified();
+        return written.wait(10000) && written.front().front().toBool();
     }
 
     // Runs the project information command; edit acts on the modal dialog, which it must close.
@@ -1120,12 +1130,7 @@ TEST_F(Main_Form_Keeping_Test, EditMenusOfferTheProjectsUndoAndRedo)
 
 TEST_F(Main_Form_Keeping_Test, ModifiedProjectGetsARecoveryCopyThatASaveRemoves)
 {
-    Child<Recovery_Copy>("Recovery")->Set_Delay(20);
-    QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
-    Start_Project();
-    Make_Modified();
-    ASSERT_TRUE(written.wait(10000));
-    EXPECT_TRUE(written.front().front().toBool());
+    ASSERT_TRUE(Modify_And_Wait_For_The_Copy());
     const QString copy = Child<Recovery_Copy>("Recovery")->Copy_File();
     EXPECT_EQ(QFileInfo(copy).path(), Scratch.filePath(QStringLiteral("data/%1/recovery")
                                                            .arg(QCoreApplication::applicationName())));
@@ -1225,14 +1230,20 @@ const Steady_Case Steady_Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, Main_Form_Steady_Changes_Test, testing::ValuesIn(Steady_Cases),
                          [](const testing::TestParamInfo<Steady_Case> &info) { return std::string(info.param.Name); });
 
-// Places a recovery copy of project as if left by a process that has ended.
-QString Leave_Copy(const Depth_Project &project, const QString &original)
+pid_t Ended_Process_Id()
 {
     const pid_t child = fork();
     if (child == 0)
         _exit(0);
     int status = 0;
     waitpid(child, &status, 0);
+    return child;
+}
+
+// Places a recovery copy of project as if left by a process that has ended.
+QString Leave_Copy(const Depth_Project &project, const QString &original)
+{
+    const pid_t child = Ended_Process_Id();
     QDir().mkpath(Recovery_Copy::Folder());
     const QString copy = Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(child);
     EXPECT_TRUE(project.Save_To_File(QFile::encodeName(copy).toStdString()));
@@ -1250,8 +1261,10 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOrig
     const QString original = Path(QStringLiteral("site.prj"));
     const QString copy = Leave_Copy(left, original);
     const std::string left_bytes = Read_Bytes(copy);
-    // A copy of a process that still runs is not offered.
-    QFile::copy(copy, Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(getppid()));
+    // A copy that a running process holds is not offered, whatever its name.
+    const QString live = Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(Ended_Process_Id());
+    QFile::copy(copy, live);
+    const model_test::Lock_Holder holder(QFile::encodeName(live).toStdString());
 
     const QDateTime written(QDate(2026, 3, 4), QTime(5, 6, 7));
     {
@@ -1287,8 +1300,13 @@ TEST_F(Main_Form_Keeping_Test, UnreadableCopyTellsWhyChangesNothingAndIsOfferedA
 {
     const QString copy = Leave_Copy(Depth_Project(), Path(QStringLiteral("site.prj")));
     const std::string empty_bytes = Project_Bytes();
+    std::size_t offered = 0;
     for (const model_test::Damaged_File &damaged : model_test::Damaged_Files()) {
         SCOPED_TRACE(damaged.Name);
+        // An empty copy is a name a process took before it wrote its first copy: nothing to offer.
+        if (damaged.Bytes.empty())
+            continue;
+        ++offered;
         model_test::Write_File(QFile::encodeName(copy).toStdString(), damaged.Bytes);
         Dialogs.Messages.clear();
         Dialogs.Choice_Answers.push_back(QStringLiteral("恢复"));
@@ -1301,7 +1319,7 @@ TEST_F(Main_Form_Keeping_Test, UnreadableCopyTellsWhyChangesNothingAndIsOfferedA
         EXPECT_FALSE(Form->isWindowModified());
         EXPECT_TRUE(QFileInfo::exists(copy));
     }
-    EXPECT_EQ(Dialogs.Choices.size(), model_test::Damaged_Files().size());
+    EXPECT_EQ(Dialogs.Choices.size(), offered);
     Dialogs.Choice_Answers.push_back(QStringLiteral("丢弃"));
     Form->Offer_Recovery();
     EXPECT_FALSE(QFileInfo::exists(copy));
@@ -1321,6 +1339,69 @@ TEST_F(Main_Form_Keeping_Test, DiscardedCopyIsRemovedAndAnUnansweredOneWaits)
     Form->Offer_Recovery();
     EXPECT_EQ(Dialogs.Choices.size(), 2u);
     EXPECT_FALSE(Form->isWindowModified());
+}
+
+// A copy whose name carries this process's own id (the id came round again after a power loss)
+// is still a leftover, and the copy this process writes takes another name beside it.
+TEST_F(Main_Form_Keeping_Test, LeftCopyUnderThisProcesssIdIsOfferedAndKept)
+{
+    Depth_Project left;
+    left.Agent = "before the power loss";
+    QDir().mkpath(Recovery_Copy::Folder());
+    const QString copy = Recovery_Copy::Folder() + QStringLiteral("/%1.prj").arg(getpid());
+    ASSERT_TRUE(left.Save_To_File(QFile::encodeName(copy).toStdString()));
+    const std::string left_bytes = Read_Bytes(copy);
+    Dialogs.Choice_Answers.push_back(QString()); // not answered: it waits
+    Form->Offer_Recovery();
+    EXPECT_EQ(Dialogs.Choices.size(), 1u);
+
+    ASSERT_TRUE(Modify_And_Wait_For_The_Copy());
+    EXPECT_NE(Child<Recovery_Copy>("Recovery")->Copy_File(), copy);
+    EXPECT_EQ(Read_Bytes(copy), left_bytes);
+    EXPECT_EQ(Read_Bytes(Child<Recovery_Copy>("Recovery")->Copy_File()), Project_Bytes());
+}
+
+// Another user who may write to the recovery folder plants links at the names the next copies
+// take, to the user's files; the folder is refused, nothing is written through the links, and
+// the status bar says why. A folder of its own again, and the next change writes the copy.
+TEST_F(Main_Form_Keeping_Test, RecoveryFolderOthersMayWriteToIsRefusedAndItsLinksAreNotFollowed)
+{
+    const QString folder = Recovery_Copy::Folder();
+    QDir().mkpath(folder);
+    const std::string precious = QFile::encodeName(Scratch.filePath(QStringLiteral("precious.prj"))).toStdString();
+    model_test::Write_File(precious, std::string(91000, 'p'));
+    for (int next = 0; next < 20; ++next)
+        for (const char *suffix : {".prj", ".name"}) {
+            const QString name = next == 0 ? QString::number(getpid()) : QStringLiteral("%1-%2").arg(getpid()).arg(next);
+            symlink(precious.c_str(), QFile::encodeName(folder + QLatin1Char('/') + name + QLatin1String(suffix)).constData());
+        }
+    struct Case {
+        const char *Name;
+        mode_t Mode;
+    };
+    for (const Case &c : {Case{"world-writable", 0777}, Case{"group-writable", 0770}}) {
+        SCOPED_TRACE(c.Name);
+        chmod(QFile::encodeName(folder).constData(), c.Mode);
+        Child<Recovery_Copy>("Recovery")->Set_Delay(20);
+        QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
+        Action("Create_Component_Act")->trigger();
+        ASSERT_TRUE(written.wait(10000));
+        EXPECT_FALSE(written.front().front().toBool());
+        EXPECT_TRUE(Form->statusBar()->currentMessage().startsWith(QStringLiteral("恢复副本未能写入：")))
+            << Form->statusBar()->currentMessage().toStdString();
+        EXPECT_EQ(model_test::Read_File(precious), std::string(91000, 'p'));
+        EXPECT_TRUE(Recovery_Copy::Leftovers().empty()); // nothing in such a folder is offered
+    }
+    chmod(QFile::encodeName(folder).constData(), 0700);
+    QSignalSpy written(Child<Recovery_Copy>("Recovery"), &Recovery_Copy::Copy_Written);
+    Action("Create_Component_Act")->trigger();
+    ASSERT_TRUE(written.wait(10000));
+    EXPECT_TRUE(written.front().front().toBool());
+    EXPECT_EQ(model_test::Read_File(precious), std::string(91000, 'p'));
+    EXPECT_EQ(Read_Bytes(Child<Recovery_Copy>("Recovery")->Copy_File()), Project_Bytes());
+    EXPECT_FALSE(QFileInfo(Child<Recovery_Copy>("Recovery")->Copy_File()).isSymLink());
+    EXPECT_EQ(QFileInfo(Child<Recovery_Copy>("Recovery")->Copy_File()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 } // namespace
