@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -76,6 +78,8 @@ Command_Line Parse_Export(int argc, char **argv)
 {
     if (argc < 3 || argc > 4)
         return Refused("--export-csv needs a project file and at most one output file");
+    if (argc == 4 && argv[3][0] == '\0')
+        return Refused("--export-csv: the output file name is empty");
     Command_Line command;
     command.Command = Command_Line::Action::Export_Csv;
     command.Input = argv[2];
@@ -88,6 +92,8 @@ Command_Line Parse_Input_Output(int argc, char **argv, Command_Line::Action acti
 {
     if (argc != 4)
         return Refused(refusal);
+    if (argv[3][0] == '\0')
+        return Refused(std::string(argv[1]) + ": the output file name is empty");
     Command_Line command;
     command.Command = action;
     command.Input = argv[2];
@@ -160,11 +166,16 @@ int Load_For_Export(const Command_Line &command, Depth_Project &project)
     return 0;
 }
 
-int Export_Written(bool written, const std::string &output)
+// error: the errno of the failure, 0 when none is known.
+int Export_Written(bool written, const std::string &output, int error)
 {
     if (written)
         return 0;
-    std::fprintf(stderr, "tk360r: cannot write \"%s\"\n", output.empty() ? "standard output" : output.c_str());
+    const char *const name = output.empty() ? "standard output" : output.c_str();
+    if (error)
+        std::fprintf(stderr, "tk360r: cannot write \"%s\": %s\n", name, std::strerror(error));
+    else
+        std::fprintf(stderr, "tk360r: cannot write \"%s\"\n", name);
     return 1;
 }
 
@@ -173,9 +184,10 @@ int Export_Csv(const Command_Line &command)
     Depth_Project project;
     if (const int status = Load_For_Export(command, project))
         return status;
-    return Export_Written(command.Output.empty() ? Write_Csv_To_Standard_Output(project)
-                                                 : Export_Project_Csv(project, command.Output),
-                          command.Output);
+    int error = 0;
+    const bool written = command.Output.empty() ? Write_Csv_To_Standard_Output(project)
+                                                : Export_Project_Csv(project, command.Output, &error);
+    return Export_Written(written, command.Output, command.Output.empty() ? errno : error);
 }
 
 int Export_Xlsx(const Command_Line &command)
@@ -183,8 +195,16 @@ int Export_Xlsx(const Command_Line &command)
     Depth_Project project;
     if (const int status = Load_For_Export(command, project))
         return status;
-    return Export_Written(Export_Project_Xlsx(project, command.Output) == Xlsx_Export_Result::Written,
-                          command.Output);
+    Xlsx_Export_Options options;
+    int error = 0;
+    std::vector<std::string> cut;
+    options.Error = &error;
+    options.Cut_Texts = &cut;
+    const bool written = Export_Project_Xlsx(project, command.Output, options) == Xlsx_Export_Result::Written;
+    if (written)
+        for (const std::string &what : cut)
+            std::fprintf(stderr, "tk360r: %s is longer than the 32767 characters a cell holds and was cut\n", what.c_str());
+    return Export_Written(written, command.Output, error);
 }
 
 int Export_Docx(const Command_Line &command)
@@ -198,7 +218,7 @@ int Export_Docx(const Command_Line &command)
         std::fprintf(stderr, "tk360r: %s\n", error.c_str());
         return 1;
     }
-    return Export_Written(Export_Project_Docx(project, command.Output) == Export_Result::Written, command.Output);
+    return Export_Written(Export_Project_Docx(project, command.Output) == Export_Result::Written, command.Output, 0);
 }
 
 // The folder of the running program, where an installed template may be found.

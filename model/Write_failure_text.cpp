@@ -26,6 +26,7 @@ std::string Write_Failure_Text(int error)
         return "管道没有读取方。";
     case ELOOP:
         return "符号链接太多层。";
+    case 0: // no reason known
     case EIO:
         return "写入时出错。";
     default:

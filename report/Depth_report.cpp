@@ -180,8 +180,11 @@ struct Depth_Report::Impl {
         Engine.Set_Summary_Rows(static_cast<int>(Project.Element_Count()));
         // The one place where the document's title and creator are given: print queues list the
         // job by the title, and both end up in the PDF.
+        // The creator names the template too, so that a report tells which layout made it.
         Engine.Set_Document_Info(QStringLiteral("非金属板厚度检测报告 - ") + Project_Texts[0],
-                                 QStringLiteral("%1 %2").arg(QLatin1String(Program_Name), QLatin1String(Program_Version)));
+                                 QStringLiteral("%1 %2，报表模板：%3")
+                                     .arg(QLatin1String(Program_Name), QLatin1String(Program_Version),
+                                          QFile::decodeName(Path.c_str())));
     }
 
     Depth_Project &Project;
@@ -289,6 +292,11 @@ bool Depth_Report::Print(QPrinter &printer, Report_Progress *progress)
 
 bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_Progress *progress)
 {
+    return Export_Pdf(QFile::encodeName(file_name).toStdString(), error, progress);
+}
+
+bool Depth_Report::Export_Pdf(const std::string &file_name, QString *error, Report_Progress *progress)
+{
     if (!Template_Loaded()) {
         if (error)
             *error = Template_Failure_Message();
@@ -297,7 +305,7 @@ bool Depth_Report::Export_Pdf(const QString &file_name, QString *error, Report_P
     if (Run_Report([&](S_Grid_Report &engine) { return engine.Export_Pdf(file_name, progress); }))
         return true;
     if (error)
-        *error = QStringLiteral("PDF文件[%1]导出失败！\n%2").arg(file_name, D->Engine.Last_Error());
+        *error = QStringLiteral("PDF文件[%1]导出失败！\n%2").arg(QFile::decodeName(file_name.c_str()), D->Engine.Last_Error());
     return false;
 }
 

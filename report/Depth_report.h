@@ -34,8 +34,9 @@ public:
     // a worker thread while the project is left unchanged.
     bool Print(QPrinter &printer, Report_Progress *progress = nullptr);
 
-    // The same report written to a PDF file. False with a reason in error on failure; a cancelled
-    // export leaves no file.
+    // The same report written to a PDF file (the name as file system bytes, or as a text). False
+    // with a reason in error on failure; a cancelled export leaves no file.
+    bool Export_Pdf(const std::string &file_name, QString *error = nullptr, Report_Progress *progress = nullptr);
     bool Export_Pdf(const QString &file_name, QString *error = nullptr, Report_Progress *progress = nullptr);
 
     // The preview's pages: Prepare_Preview runs the report once (false without a template), then

@@ -7,7 +7,6 @@
 #include "Project_warnings.h"
 #include "S_grid_report.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include <memory>
@@ -38,7 +37,7 @@ std::string Write_Report_Pdf(const std::string &project_file, const std::string 
     if (!report.Load_Template(template_file))
         return "cannot load the report template " + Quoted(template_file) + ": " +
                report.Template_Error().toStdString();
-    if (!report.Export_Pdf(QFile::decodeName(pdf_file.c_str())))
+    if (!report.Export_Pdf(pdf_file))
         return "cannot write the PDF file " + Quoted(pdf_file) + ": " +
                report.Depth_Grid_Report().Last_Error().toStdString();
     return std::string();

@@ -1,15 +1,17 @@
 #include "S_grid_report.h"
 
+#include "File_replacement.h"
 #include "S_report_layout.h"
 #include "S_report_painter.h"
+#include "Write_failure_text.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace {
 
@@ -330,7 +332,7 @@ bool S_Grid_Report::Print(QPrinter &printer, Report_Progress *progress)
     return painted;
 }
 
-bool S_Grid_Report::Export_Pdf(const QString &file_name, Report_Progress *progress)
+bool S_Grid_Report::Export_Pdf(const std::string &file_name, Report_Progress *progress)
 {
     Was_Cancelled = false;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -339,9 +341,11 @@ bool S_Grid_Report::Export_Pdf(const QString &file_name, Report_Progress *progre
     }
     if (!Run())
         return false;
-    QSaveFile file(file_name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Error = file.errorString();
+    // Written through the descriptor of the replacement, under the name's exact bytes.
+    File_Replacement target(file_name);
+    QFile file;
+    if (!target.Ready() || !file.open(target.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        Error = QString::fromStdString(Write_Failure_Text(target.Error()));
         return false;
     }
     {
@@ -350,13 +354,12 @@ bool S_Grid_Report::Export_Pdf(const QString &file_name, Report_Progress *progre
         writer.setTitle(Title);
         writer.setCreator(Creator);
         writer.setPageLayout(Paper_Layout(Layout));
-        if (!Paint(writer, QPageRanges(), progress)) {
-            file.cancelWriting();
+        if (!Paint(writer, QPageRanges(), progress))
             return false;
-        }
     }
-    if (!file.commit()) {
-        Error = file.errorString();
+    file.close();
+    if (!target.Commit(file.error() == QFileDevice::NoError)) {
+        Error = QString::fromStdString(Write_Failure_Text(target.Error()));
         return false;
     }
     return true;

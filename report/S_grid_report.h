@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -128,10 +129,10 @@ public:
 
     // Run, lay out and paint: on a printer (its page size is set to the template's; of a page range
     // chosen in the print dialog only those pages), or into a PDF file, which is replaced only when
-    // complete. progress (may be null) follows the pages and can cancel; a cancelled export leaves no
+    // complete (file_name: file system bytes). progress (may be null) follows the pages and can cancel; a cancelled export leaves no
     // file, a cancelled print is aborted. Errors are in Last_Error.
     bool Print(QPrinter &printer, Report_Progress *progress = nullptr);
-    bool Export_Pdf(const QString &file_name, Report_Progress *progress = nullptr);
+    bool Export_Pdf(const std::string &file_name, Report_Progress *progress = nullptr);
     int Page_Count() const { return Pages; }
     bool Cancelled() const { return Was_Cancelled; }
 

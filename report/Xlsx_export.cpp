@@ -10,6 +10,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <deque>
 #include <cstdio>
@@ -32,16 +33,45 @@ constexpr lxw_col_t Summary_Remark_Column = 13;
 const std::array<const char *, 7> Readings_Header = {"序号", "构件名称", "部位", "测点", "厚度(mm)", "偏差(mm)", "判定"};
 constexpr lxw_col_t Verdict_Column = 6;
 
-// Excel cuts nothing itself; a longer text would make the whole export fail.
-std::string Cell_Text(std::string utf8)
+// Whether a literal "_xHHHH_" starts at i: Office Open XML reads that as the escape of one
+// character, so its "_" is itself written escaped, as _x005F_.
+bool Starts_Escape_Sequence(std::string_view text, std::size_t i)
 {
+    constexpr std::size_t Length = 7; // _xHHHH_
+    if (text.size() - i < Length || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
+        return false;
+    for (std::size_t digit = i + 2; digit < i + 6; ++digit)
+        if (!std::isxdigit(static_cast<unsigned char>(text[digit])))
+            return false;
+    return true;
+}
+
+// The text as a cell takes it: a literal escape sequence escaped (libxlsxwriter escapes the
+// control characters itself), and cut to what Excel keeps in one cell, which libxlsxwriter counts
+// with the escapes written out; a longer text would make the whole export fail. cut tells
+// whether anything was cut off.
+std::string Cell_Text(std::string_view utf8, bool &cut)
+{
+    static const std::string_view Escaped_Underscore = "_x005F";
+    std::string text;
+    text.reserve(utf8.size());
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i)
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && ++characters > Cell_Text_Limit) {
-            utf8.resize(i);
-            break;
+    cut = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const bool starts_character = (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+        const bool escaped = Starts_Escape_Sequence(utf8, i);
+        if (starts_character) {
+            characters += escaped ? Escaped_Underscore.size() + 1 : 1;
+            if (characters > Cell_Text_Limit) {
+                cut = true;
+                break;
+            }
         }
-    return utf8;
+        if (escaped)
+            text += Escaped_Underscore;
+        text += utf8[i];
+    }
+    return text;
 }
 
 // Column widths in Excel's unit, the width of a digit; a Chinese character takes two.
@@ -119,9 +149,12 @@ public:
     lxw_worksheet *Handle() const { return Ws; }
     bool Good() const { return Ws && Ok; }
 
-    void Text(lxw_row_t row, lxw_col_t column, const std::string &utf8, lxw_format *format = nullptr)
+    // Whether the text had to be cut.
+    bool Text(lxw_row_t row, lxw_col_t column, std::string_view utf8, lxw_format *format = nullptr)
     {
-        Check(worksheet_write_string(Ws, row, column, Cell_Text(utf8).c_str(), format));
+        bool cut = false;
+        Check(worksheet_write_string(Ws, row, column, Cell_Text(utf8, cut).c_str(), format));
+        return cut;
     }
     void Number(lxw_row_t row, lxw_col_t column, double number, lxw_format *format = nullptr)
     {
@@ -190,6 +223,12 @@ private:
         return texts;
     }
 
+    void Note_Cut(const std::string &what)
+    {
+        if (Options.Cut_Texts)
+            Options.Cut_Texts->push_back(what);
+    }
+
     bool Row_Done()
     {
         ++Rows_Written;
@@ -244,9 +283,13 @@ private:
         const bool failing = passes < count;
         lxw_format *plain = failing ? Look->Failing : nullptr;
         sheet.Number(row, 0, row, plain);
-        sheet.Text(row, 1, texts.Name, plain);
-        sheet.Text(row, 2, element.Location, plain);
-        sheet.Text(row, 3, texts.Date, plain);
+        const std::string component = "第 " + std::to_string(row) + " 个构件的";
+        if (sheet.Text(row, 1, texts.Name, plain))
+            Note_Cut(component + "名称");
+        if (sheet.Text(row, 2, element.Location, plain))
+            Note_Cut(component + "部位");
+        if (sheet.Text(row, 3, texts.Date, plain))
+            Note_Cut(component + "检测日期");
         sheet.Number(row, 4, element.Design_Depth, plain);
         sheet.Number(row, 5, element.Positive_Limit, failing ? Look->Failing_Limit : Look->Limit);
         sheet.Number(row, 6, element.Negative_Limit, failing ? Look->Failing_Limit : Look->Limit);
@@ -259,7 +302,8 @@ private:
         sheet.Number(row, 11, passes, plain);
         sheet.Number(row, 12, count > 0 ? static_cast<double>(passes) / count : 0.0,
                      failing ? Look->Failing_Percent : Look->Percent);
-        sheet.Text(row, Summary_Remark_Column, element.Remark, plain);
+        if (sheet.Text(row, Summary_Remark_Column, element.Remark, plain))
+            Note_Cut(component + "备注");
     }
 
     void Write_Totals(Sheet &sheet, lxw_row_t row)
@@ -377,8 +421,7 @@ private:
             rows.emplace_back(detail.Caption, Project.Details.*detail.Member);
         rows.emplace_back(Valid_Until_Caption, Valid_Until_Text(Project.Details));
         Column_Widths widths(2);
-        for (auto &[name, text] : rows) {
-            text = Cell_Text(std::move(text));
+        for (const auto &[name, text] : rows) {
             widths.Fit(0, name);
             widths.Fit(1, text);
         }
@@ -387,7 +430,8 @@ private:
         lxw_row_t row = 0;
         for (const auto &[name, text] : rows) {
             sheet.Text(row, 0, name, Look->Header);
-            sheet.Text(row++, 1, text);
+            if (sheet.Text(row++, 1, text))
+                Note_Cut("工程信息“" + name + "”");
         }
         return sheet.Good();
     }
@@ -408,9 +452,14 @@ Xlsx_Export_Result Export_Project_Xlsx(const Depth_Project &project, const std::
                                        const Xlsx_Export_Options &options)
 {
     Xlsx_Export_Result result = Xlsx_Export_Result::Failed;
-    const bool replaced = Replace_File(path, [&](const std::string &file) {
-        result = Workbook_Writer(project, options).Write(file);
-        return result == Xlsx_Export_Result::Written;
-    });
+    if (options.Cut_Texts)
+        options.Cut_Texts->clear();
+    const bool replaced = Replace_File(
+        path,
+        [&](const std::string &file) {
+            result = Workbook_Writer(project, options).Write(file);
+            return result == Xlsx_Export_Result::Written;
+        },
+        options.Error);
     return replaced || result != Xlsx_Export_Result::Written ? result : Xlsx_Export_Result::Failed;
 }

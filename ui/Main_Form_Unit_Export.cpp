@@ -8,6 +8,7 @@
 #include "Main_Form_Dialogs.h"
 #include "Program_settings.h"
 #include "S_text_codec.h"
+#include "Write_failure_text.h"
 #include "Xlsx_export.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,17 @@ Export_Result Export_With_Progress(QWidget *owner, const Depth_Project &project,
     return run->Result;
 }
 
+// The texts a workbook export cut to what a cell holds, for the status bar.
+QString Cut_Texts_Note(const std::vector<std::string> &cut)
+{
+    if (cut.empty())
+        return {};
+    QStringList texts;
+    for (const std::string &what : cut)
+        texts.append(QString::fromStdString(what));
+    return QStringLiteral("；超过 32767 个字符而截断的文字：") + texts.join(QStringLiteral("、"));
+}
+
 } // namespace
 
 QString TMain_Form::Export_File_Name(const QString &caption, const QString &filter, const QString &extension)
@@ -176,13 +190,19 @@ void TMain_Form::Export_Xlsx_ActExecute()
                                           QStringLiteral(".xlsx"));
     if (path.isEmpty())
         return;
+    int error = 0;
+    std::vector<std::string> cut; // read once the export's thread has ended
     const Export_Result result = Export_With_Progress(
-        this, Project, path, Workbook_Texts, [](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
+        this, Project, path, Workbook_Texts,
+        [&error, &cut](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
             Xlsx_Export_Options options;
             options.Progress = progress;
+            options.Error = &error;
+            options.Cut_Texts = &cut;
             return Export_Project_Xlsx(project, file, options);
         });
-    Tell_Export_Result(result, path, QStringLiteral("工程已导出到 %1"), QStringLiteral("Excel文件[%1]导出失败！"));
+    Tell_Export_Result(result, path, QStringLiteral("工程已导出到 %1") + Cut_Texts_Note(cut),
+                       QStringLiteral("Excel文件[%1]导出失败！\n") + QString::fromStdString(Write_Failure_Text(error)));
 }
 
 void TMain_Form::Export_Docx_ActExecute()
@@ -213,10 +233,11 @@ void TMain_Form::Export_Csv_ActExecute()
     const QString shown = QDir::toNativeSeparators(path);
     // Written on the window's thread: a million readings take a fraction of a second.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = Export_Project_Csv(Project, QFile::encodeName(path).toStdString());
+    int error = 0;
+    const bool written = Export_Project_Csv(Project, QFile::encodeName(path).toStdString(), &error);
     QApplication::restoreOverrideCursor();
     if (!written) {
-        Show_Message(QStringLiteral("CSV文件[%1]导出失败！").arg(shown));
+        Show_Message(QStringLiteral("CSV文件[%1]导出失败！\n%2").arg(shown, QString::fromStdString(Write_Failure_Text(error))));
         return;
     }
     sStatusBar1->showMessage(QStringLiteral("工程已导出到 %1").arg(shown), 10000);

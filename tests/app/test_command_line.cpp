@@ -4,10 +4,12 @@
 #include "Export_test_fixture.h"
 #include "Model_test_support.h"
 #include "Program_process.h"
+#include "Shared_folder_attack.h"
 #include "Workbook_dump.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,14 +17,17 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -454,10 +459,195 @@ TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)
              {"--export-csv"}, {"--export-csv", "a.prj", "b.csv", "c"}, {"--report-pdf", "a.prj"},
              {"--export-xlsx", "a.prj"}, {"--export-xlsx", "a.prj", "b.xlsx", "c"},
              {"--export-docx", "a.prj"}, {"--export-docx", "a.prj", "b.docx", "c"},
+             {"--export-csv", "a.prj", ""}, {"--export-xlsx", "a.prj", ""}, {"--report-pdf", "a.prj", ""},
+             {"--export-docx", "a.prj", ""},
              {"--no-such-option"}, {"--help", "x"}}) {
         const Run_Result result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << arguments[0];
         EXPECT_NE(result.Err.find("tk360r --help"), std::string::npos) << result.Err;
+    }
+}
+
+// The three exports, for the cases that each of them must handle alike.
+struct Export_Command {
+    const char *Option;
+    const char *Extension;
+    std::string Start; // the first bytes of what it writes
+};
+
+const Export_Command Export_Commands[] = {{"--export-csv", ".csv", "\xEF\xBB\xBF"},
+                                          {"--export-xlsx", ".xlsx", "PK\x03\x04"},
+                                          {"--export-docx", ".docx", "PK\x03\x04"},
+                                          {"--report-pdf", ".pdf", "%PDF-"}};
+
+// Reads everything a pipe is given on a thread of its own, so that a writer is never held up.
+class Pipe_Reader {
+public:
+    explicit Pipe_Reader(const std::string &path)
+        : File(open(path.c_str(), O_RDWR | O_NONBLOCK)), Reader([this] { Read(); })
+    {
+    }
+    ~Pipe_Reader()
+    {
+        if (Reader.joinable())
+            Finish();
+    }
+    // What the pipe was given, once the writer has ended.
+    std::string Finish()
+    {
+        Done = true;
+        Reader.join();
+        close(File);
+        return Received;
+    }
+
+private:
+    void Read()
+    {
+        char piece[65536];
+        for (;;) {
+            pollfd ready{File, POLLIN, 0};
+            const bool data = poll(&ready, 1, 50) > 0;
+            const ssize_t got = data ? read(File, piece, sizeof piece) : 0;
+            if (got > 0)
+                Received.append(piece, static_cast<std::size_t>(got));
+            else if (Done)
+                return;
+        }
+    }
+
+    int File;
+    std::atomic<bool> Done{false};
+    std::string Received;
+    std::thread Reader;
+};
+
+TEST_F(App_Command_Line, Every_Export_Writes_A_Pipe_In_Place)
+{
+    const std::string project = Save_Fixture();
+    for (const Export_Command &command : Export_Commands) {
+        SCOPED_TRACE(command.Option);
+        const std::string pipe = Folder + "/pipe" + command.Extension;
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        Pipe_Reader reader(pipe);
+        const Run_Result result = Run({command.Option, project, "pipe" + std::string(command.Extension)});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(reader.Finish().substr(0, command.Start.size()), command.Start);
+        EXPECT_TRUE(fs::is_fifo(pipe));
+    }
+}
+
+// A device node, made here and never the real /dev: it stays a device, as /dev/null would.
+TEST_F(App_Command_Line, Every_Export_Writes_A_Device_In_Place)
+{
+    const std::string project = Save_Fixture();
+    for (const Export_Command &command : Export_Commands) {
+        SCOPED_TRACE(command.Option);
+        const std::string device = Folder + "/null" + command.Extension;
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "making a device node needs root";
+        const Run_Result result = Run({command.Option, project, "null" + std::string(command.Extension)});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+}
+
+TEST_F(App_Command_Line, Every_Export_Follows_A_Dangling_Link_And_Keeps_The_Names_Bytes)
+{
+    const std::string project = Save_Fixture();
+    for (const Export_Command &command : Export_Commands) {
+        SCOPED_TRACE(command.Option);
+        const std::string link = std::string("link") + command.Extension;
+        const std::string named = std::string("named") + command.Extension;
+        fs::create_symlink(named, Folder + "/" + link);
+        Run_Result result = Run({command.Option, project, link});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_TRUE(fs::is_symlink(Folder + "/" + link));
+        EXPECT_EQ(Read_File(Folder + "/" + named).substr(0, command.Start.size()), command.Start);
+        // 报告 in code page 936: not UTF-8, and written under exactly these bytes.
+        const std::string gbk = std::string("\xB1\xA8\xB8\xE6") + command.Extension;
+        result = Run({command.Option, project, gbk});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(Read_File(Folder + "/" + gbk).substr(0, command.Start.size()), command.Start);
+    }
+}
+
+// A failed export says why, as the system tells it.
+TEST_F(App_Command_Line, Failed_Table_Exports_Name_Their_Cause)
+{
+    constexpr int No_Mount = 77;
+    Depth_Project large; // far more than the small disk holds
+    for (int c = 0; c < 300; ++c) {
+        Depth_Element &element = *large.Add_Element();
+        element.Points_Num = Max_Points;
+        for (int i = 0; i < Max_Points; ++i)
+            element.Depths[i] = 100 + i % 9;
+        element.Compute_Statistics();
+    }
+    const std::string project = Folder + "/large.prj";
+    ASSERT_TRUE(large.Save_To_File(project));
+    fs::create_directory(Folder + "/small");
+    const struct {
+        const char *Name;
+        std::string Output;
+        const char *Cause;
+        bool Small_Disk;
+    } cases[] = {
+        {"missing folder", "no/such/out", "No such file or directory", false},
+        {"name too long", std::string(300, 'n'), "File name too long", false},
+        {"full disk", "small/out", "No space left on device", true},
+    };
+    for (const Export_Command &command : Export_Commands) {
+        const std::string option = command.Option;
+        if (option != "--export-csv" && option != "--export-xlsx")
+            continue; // the tables; the report says why in its own words, tested with the report
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(command.Option) + ", " + c.Name);
+            const Run_Result result = Run({command.Option, project, c.Output}, [&] {
+                if (c.Small_Disk && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                     mount("tmpfs", (Folder + "/small").c_str(), "tmpfs", 0, "size=8k") != 0))
+                    _exit(No_Mount);
+            });
+            if (result.Status == No_Mount)
+                continue; // no small file system can be mounted here
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(result.Err, "tk360r: cannot write \"" + c.Output + "\": " + c.Cause + "\n");
+        }
+    }
+}
+
+// Another user of a group-writable folder swaps every name the export creates there for a link
+// to the user's private file; each export writes its own file and leaves that one alone.
+TEST_F(App_Command_Line, Another_User_Racing_The_Temporary_Names_Cannot_Redirect_An_Export)
+{
+    const std::string project = Save_Fixture();
+    fs::permissions(project, fs::perms(0644));
+    const std::string home = Folder + "/home", runtime = home + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    for (const std::string &folder : {home, runtime})
+        (void)!chown(folder.c_str(), attack_test::Victim, attack_test::Shared_Group);
+    for (const Export_Command &command : Export_Commands) {
+        SCOPED_TRACE(command.Option);
+        const std::string leaf = std::string("out") + command.Extension;
+        const std::string scratch = Folder + "/attack" + command.Extension;
+        const attack_test::Outcome outcome = attack_test::Run_Attack(scratch, leaf, 5, [&](const std::string &target) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                app_test::Use_Scratch_Folders(Folder, home);
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+                app_test::Exec_Program({command.Option, project, target});
+            }
+            int status = 0;
+            return waitpid(pid, &status, 0) == pid && app_test::Exit_Status(status) == 0;
+        });
+        if (!outcome.Staged)
+            GTEST_SKIP() << outcome.Why_Not;
+        EXPECT_EQ(outcome.Secret_After, outcome.Secret_Before);
+        EXPECT_EQ(outcome.Written, 5);
+        const std::string written = scratch + "/shared/" + leaf;
+        EXPECT_FALSE(fs::is_symlink(written));
+        EXPECT_EQ(Read_File(written).substr(0, command.Start.size()), command.Start);
     }
 }
 

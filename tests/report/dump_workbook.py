@@ -7,13 +7,23 @@ cell    SHEET CELL TYPE VALUE [format=NUMBER_FORMAT] [fill=RGB]
 rule    SHEET RANGE TYPE OPERATOR FORMULA font=RGB fill=RGB
 formulas N   (the number of formula elements in the sheets' XML, which must stay 0)
 
-Texts are printed as JSON strings, so that line breaks and quotes stay visible.
+Texts are printed as JSON strings, so that line breaks and quotes stay visible, and as Excel reads
+them: Office Open XML writes a character that XML cannot hold as _xHHHH_ (and the "_" of a literal
+"_xHHHH_" as _x005F_), which this version of openpyxl leaves undecoded.
 """
 import json
+import re
 import sys
 import zipfile
 
 import openpyxl
+
+
+ESCAPE = re.compile(r"_x([0-9A-Fa-f]{4})_")
+
+
+def text(value):
+    return ESCAPE.sub(lambda match: chr(int(match.group(1), 16)), value)
 
 
 def number(value):
@@ -33,7 +43,7 @@ def main(path):
             for cell in row:
                 if cell.value is None:
                     continue
-                value = json.dumps(cell.value, ensure_ascii=False) if cell.data_type == "s" else number(cell.value)
+                value = json.dumps(text(cell.value), ensure_ascii=False) if cell.data_type == "s" else number(cell.value)
                 fields = ["cell", sheet.title, cell.coordinate, cell.data_type, value]
                 if cell.number_format != "General":
                     fields.append("format=" + cell.number_format)

@@ -132,7 +132,9 @@ QString Pdf_Info_Field(const QString &pdf, const QString &field)
 TEST_F(Report_Pdf_Test, ThePdfAndThePrintJobCarryTheReportsTitleAndTheProgramThatMadeThem)
 {
     const QString title = QStringLiteral("非金属板厚度检测报告 - 工程T1");
-    const QString creator = QStringLiteral("tk360r ") + QLatin1String(Program_Version);
+    // The creator names the template that laid the report out.
+    const QString creator = QStringLiteral("tk360r ") + QLatin1String(Program_Version) + QStringLiteral("，报表模板：") +
+                            QString::fromStdString(Default_Template_Path());
     const QString exported = Export(Default_Template_Path());
     EXPECT_EQ(Pdf_Info_Field(exported, QStringLiteral("Title")), title);
     EXPECT_EQ(Pdf_Info_Field(exported, QStringLiteral("Creator")), creator);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +187,46 @@ TEST_F(Xlsx_Export, Formula_Like_Texts_Stay_Texts)
     EXPECT_EQ(Field(cells[5], 4), "\"\\tx\"");
     EXPECT_EQ(Field(Lines(dump, "cell\t汇总\tD2\t").at(0), 4), "\"=TODAY()\"");
     EXPECT_EQ(Lines(dump, "formulas\t"), std::vector<std::string>{"formulas\t0"});
+}
+
+// Every text reads back as it was, control characters and what looks like an escape included;
+// a text longer than a cell holds keeps the first 32,767 characters, and the export says which.
+TEST_F(Xlsx_Export, Texts_Read_Back_As_They_Were_And_Cut_Ones_Are_Named)
+{
+    Project.Clear_Elements();
+    const struct {
+        std::string Name;
+        std::string Json; // as the reader prints it
+    } names[] = {
+        {"a\rb\r\nc", "\"a\\rb\\r\\nc\""},
+        {"\x01\x02\x1F\x7F tab\t", "\"\\u0001\\u0002\\u001f\x7F tab\\t\""},
+        {"_x0041_ and _x005F_ and _x00", "\"_x0041_ and _x005F_ and _x00\""},
+        {" lead and trail ", "\" lead and trail \""},
+        {std::string(40000, 'a'), "\"" + std::string(32767, 'a') + "\""},
+    };
+    for (const auto &name : names)
+        export_test::Add_Component(Project, name.Name.c_str(), "2024-1-2", 10, 1, -1, {10});
+    std::string chinese;
+    for (int i = 0; i < 40000; ++i)
+        chinese += "\xB2\xE2"; // 测
+    Project.Report_Serial = chinese.c_str();
+    std::vector<std::string> cut;
+    Xlsx_Export_Options options;
+    options.Cut_Texts = &cut;
+    const std::vector<std::string> dump = Export_And_Dump(options);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        const std::string row = std::to_string(i + 2);
+        ASSERT_EQ(Lines(dump, "cell\t汇总\tB" + row + "\t").size(), 1u);
+        EXPECT_EQ(Field(Lines(dump, "cell\t汇总\tB" + row + "\t")[0], 4), names[i].Json);
+        ASSERT_EQ(Lines(dump, "cell\t测点数据\tB" + row + "\t").size(), 1u);
+        EXPECT_EQ(Field(Lines(dump, "cell\t测点数据\tB" + row + "\t")[0], 4), names[i].Json);
+    }
+    std::string chinese_kept;
+    for (int i = 0; i < 32767; ++i)
+        chinese_kept += "测";
+    EXPECT_EQ(Field(Lines(dump, "cell\t工程信息\tB2\t").at(0), 4), "\"" + chinese_kept + "\"");
+    EXPECT_EQ(cut, (std::vector<std::string>{"第 5 个构件的名称", "工程信息“报告编号”"}));
 }
 
 // The readings continue over numbered sheets, each with its own header: a sheet limit injected
