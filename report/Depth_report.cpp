@@ -262,7 +262,9 @@ const std::string &Depth_Report::Template_Path() const
 
 QString Depth_Report::Template_Failure_Message() const
 {
-    return QStringLiteral("报表模板加载失败：") + QFile::decodeName(D->Path.c_str());
+    const QString message = QStringLiteral("报表模板加载失败：") + QFile::decodeName(D->Path.c_str());
+    // Why a template that another user may have written is not used.
+    return D->Engine.Template_Untrusted() ? message + QLatin1Char('\n') + D->Engine.Last_Error() : message;
 }
 
 QString Depth_Report::Template_Error() const

@@ -49,7 +49,9 @@ public:
     QSizeF Paper_Size() const;
 
     // What to tell the user when the report cannot run for want of a template (Export_Pdf gives it
-    // as its error): "报表模板加载失败：" followed by the template's path.
+    // as its error):
+    // "报表模板加载失败：" followed by the template's path, and for a template that another user
+    // may have written, why it is not used on a line of its own.
     QString Template_Failure_Message() const;
     // Why the template could not be loaded (file error or the faulty line), for diagnostics.
     QString Template_Error() const;

@@ -45,3 +45,10 @@ std::string Find_Report_Template(const std::string &application_dir)
         return Find_Report_Template(application_dir, std::string());
     return Find_Report_Template(application_dir, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 }
+
+bool Is_Installed_Report_Template(const std::string &path, const std::string &application_dir)
+{
+    const QString found = QDir::cleanPath(Path_Of(path));
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + Template_Name;
+    return found != QDir::cleanPath(Path_Of(application_dir + "/Report/Depth_Report.grf")) && found != QDir::cleanPath(own);
+}

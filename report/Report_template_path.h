@@ -16,3 +16,8 @@ std::string Find_Report_Template(const std::string &application_dir, const std::
 
 // The same, with the folder of the running program as Qt knows it (needs an application object).
 std::string Find_Report_Template(const std::string &application_dir);
+
+// Whether the template at path came with the program (a system data folder, or beside the
+// program) rather than from the application folder or the user's own data folder, which the
+// window then names after each print or export.
+bool Is_Installed_Report_Template(const std::string &path, const std::string &application_dir);

@@ -77,7 +77,7 @@ bool S_Grid_Report::Load_From_File(const QString &path)
     Collected = Report_Data();
     Pages = 0;
     Error.clear();
-    if (!Load_Report_Template(path, Layout, Error))
+    if (!Load_Report_Template(path, Layout, Error, &Untrusted))
         return false;
     for (int i = 0; i < Layout.Fields.size(); ++i)
         Fields.emplace_back(new S_Report_Field(*this, i, Layout.Fields[i]));

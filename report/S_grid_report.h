@@ -100,6 +100,8 @@ public:
     bool Load_From_File(const QString &path);
     bool Loaded() const { return Has_Template; }
     const QString &Last_Error() const { return Error; }
+    // Whether the last template was refused because another user may have written it.
+    bool Template_Untrusted() const { return Untrusted; }
     const S_Report_Template &Template() const { return Layout; }
 
     // Handles stay valid until the next Load_From_File; a name the template lacks gives nullptr.
@@ -184,6 +186,7 @@ private:
     bool Paint(QPagedPaintDevice &device, const QPageRanges &ranges, Report_Progress *progress);
 
     bool Has_Template = false;
+    bool Untrusted = false;
     S_Report_Template Layout;
     QString Error;
     std::vector<std::unique_ptr<S_Report_Field>> Fields;

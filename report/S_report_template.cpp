@@ -7,6 +7,9 @@
 #include <cmath>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 Max_File_Size = 1024 * 1024;
@@ -15,6 +18,9 @@ constexpr double Max_Coordinate = 2000; // mm, either sign
 constexpr double Min_Font = 1, Max_Font = 200; // pt
 constexpr double Max_Pen = 10; // mm
 constexpr double Min_Body = 10; // mm between the margins
+// Far more than any report needs; beyond them laying out a page takes unbounded time.
+constexpr std::size_t Max_Band_Items = 200;
+constexpr std::size_t Max_Template_Items = 1000;
 
 const char *const Band_Names[Report_Band_Count] = {
     "report_header", "page_header",   "group_header",   "column_header", "detail",        "group_footer",
@@ -262,9 +268,18 @@ private:
         if (key == QLatin1String("height"))
             band.Height = To_Number(entry.Value, entry.Line, 0, Result.Body_Height());
         else if (key == QLatin1String("text") || key == QLatin1String("line") || key == QLatin1String("box") || chart)
-            band.Items.push_back(To_Item(entry));
+            Add_Item(band, entry);
         else
             Fail(entry.Line, QStringLiteral("unknown setting \"%1\" in [%2]").arg(key.isEmpty() ? entry.Value : key, entry.Section));
+    }
+
+    void Add_Item(Report_Band &band, const Entry &entry)
+    {
+        if (band.Items.size() == Max_Band_Items)
+            Fail(entry.Line, QStringLiteral("[%1] holds more than %2 items").arg(entry.Section).arg(Max_Band_Items));
+        if (++Items == Max_Template_Items + 1)
+            Fail(entry.Line, QStringLiteral("the template holds more than %1 items").arg(Max_Template_Items));
+        band.Items.push_back(To_Item(entry));
     }
 
     Report_Item To_Item(const Entry &entry) const
@@ -397,7 +412,22 @@ private:
 
     S_Report_Template &Result;
     bool Version_Seen = false;
+    std::size_t Items = 0;
 };
+
+// A template decides every verdict and figure a report shows, so one that another user could have
+// written is not used: it must be the user's own or the system's, and no one else may change it.
+QString Trust_Problem(int file_descriptor)
+{
+    struct stat status {};
+    if (::fstat(file_descriptor, &status) != 0)
+        return QStringLiteral("模板文件无法检查。");
+    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+        return QStringLiteral("模板文件属于其他用户，不予使用。");
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("其他用户可以修改模板文件，不予使用。");
+    return {};
+}
 
 } // namespace
 
@@ -425,13 +455,19 @@ bool Parse_Report_Template(const QByteArray &bytes, S_Report_Template &result, Q
     return true;
 }
 
-bool Load_Report_Template(const QString &path, S_Report_Template &result, QString &error)
+bool Load_Report_Template(const QString &path, S_Report_Template &result, QString &error, bool *untrusted)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return false;
     }
+    // Judged on the file open here, which is the one read.
+    error = Trust_Problem(file.handle());
+    if (untrusted)
+        *untrusted = !error.isEmpty();
+    if (!error.isEmpty())
+        return false;
     if (file.size() > Max_File_Size) {
         error = QStringLiteral("the file is larger than %1 bytes").arg(Max_File_Size);
         return false;

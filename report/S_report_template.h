@@ -83,6 +83,10 @@ struct S_Report_Template {
 };
 
 // Reads a template file (UTF-8). False with the reason, including the line, on any fault:
-// the file is outside input and nothing in it is trusted.
-bool Load_Report_Template(const QString &path, S_Report_Template &result, QString &error);
+// the file is outside input and nothing in it is trusted. A file that belongs to another user
+// than this one or root, or that others may write to, is refused unread (untrusted, when given,
+// is then set; the reason is a sentence in Chinese for the window). Templates beyond sane sizes
+// (items in a band, items in all) are refused with the line that goes beyond.
+bool Load_Report_Template(const QString &path, S_Report_Template &result, QString &error,
+                          bool *untrusted = nullptr);
 bool Parse_Report_Template(const QByteArray &bytes, S_Report_Template &result, QString &error);

@@ -2,13 +2,29 @@
 #include "Main_Form_Unit.h"
 
 #include "Calibration_check.h"
+#include "Depth_config.h"
 #include "Main_Form_Dialogs.h"
 #include "Report_Preview_Form.h"
+#include "Report_template_path.h"
 #include "S_grid_report.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QStatusBar>
+
+namespace {
+
+// After a print or an export, the template it used, when it did not come with the program: one
+// in the working folder or the user's own folder may not be the one the user expects.
+QString Template_Note(const Depth_Report &report)
+{
+    if (Is_Installed_Report_Template(report.Template_Path(), Depth_Config::Get_Instance().Get_Application_Dir()))
+        return {};
+    return QStringLiteral("报表模板：") + QDir::toNativeSeparators(QFile::decodeName(report.Template_Path().c_str()));
+}
+
+} // namespace
 
 bool TMain_Form::Report_Ready()
 {
@@ -52,8 +68,12 @@ void TMain_Form::Print_Report()
                                  10000);
         return;
     }
-    if (!printed)
+    if (!printed) {
         Show_Message(QStringLiteral("报表打印失败！"));
+        return;
+    }
+    if (const QString note = Template_Note(Report); !note.isEmpty())
+        sStatusBar1->showMessage(note, 10000);
 }
 
 void TMain_Form::Print_Preview_ActExecute()
@@ -91,5 +111,7 @@ void TMain_Form::Export_Pdf_ActExecute()
         Show_Message(error);
         return;
     }
-    sStatusBar1->showMessage(QStringLiteral("报表已导出到 %1").arg(shown), 10000);
+    const QString note = Template_Note(Report);
+    sStatusBar1->showMessage(QStringLiteral("报表已导出到 %1").arg(shown) + (note.isEmpty() ? QString() : QStringLiteral("；") + note),
+                             10000);
 }

@@ -572,6 +572,22 @@ TEST_F(App_Command_Line, Every_Export_Follows_A_Dangling_Link_And_Keeps_The_Name
     }
 }
 
+// A template planted in the folder the program starts from by another user would print any
+// verdict: the report is not written, and the message names the template.
+TEST_F(App_Command_Line, Report_With_A_Template_Of_Another_User_Is_Refused)
+{
+    const std::string project = Save_Fixture();
+    fs::create_directory(Folder + "/Report");
+    const std::string planted = Folder + "/Report/Depth_Report.grf";
+    fs::copy_file(TK360R_SOURCE_DIR "/report/Depth_Report.grf", planted);
+    if (chown(planted.c_str(), attack_test::Attacker, attack_test::Shared_Group) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const Run_Result result = Run({"--report-pdf", project, "report.pdf"}, In_A_Desktop_Session());
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, "tk360r: cannot load the report template \"" + planted + "\": 模板文件属于其他用户，不予使用。\n");
+    EXPECT_FALSE(fs::exists(Folder + "/report.pdf"));
+}
+
 // A failed export says why, as the system tells it.
 TEST_F(App_Command_Line, Failed_Table_Exports_Name_Their_Cause)
 {

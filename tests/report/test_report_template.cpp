@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Kind = Report_Text_Piece::Kind;
@@ -249,6 +254,78 @@ TEST(Report_Template, OversizedFileIsRefused)
     QString error;
     EXPECT_FALSE(Load_Report_Template(path, layout, error));
     EXPECT_TRUE(error.contains(QLatin1String("larger"))) << error.toStdString();
+}
+
+// A band of tens of thousands of items would make every page take minutes to lay out.
+TEST(Report_Template, TemplatesBeyondSaneSizesAreRefusedWithTheirLine)
+{
+    const auto items = [](int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += "line = 0 0 1 1\n";
+        return text;
+    };
+    const struct {
+        const char *Name;
+        QByteArray Text;
+        QString Error; // empty: loads
+    } cases[] = {
+        {"a full band", Minimal + items(200), QString()},
+        {"one item too many in a band", Minimal + items(201), QStringLiteral("line 207: [detail] holds more than 200 items")},
+        {"tens of thousands in a band", Minimal + items(30000), QStringLiteral("line 207: [detail] holds more than 200 items")},
+        {"one item too many in all", Minimal + items(200) + "[group_header]\n" + items(200) + "[group_footer]\n" +
+                                         items(200) + "[report_header]\n" + items(200) + "[report_footer]\n" +
+                                         items(200) + "[page_header]\n" + items(1),
+         QStringLiteral("line 1012: the template holds more than 1000 items")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        S_Report_Template layout;
+        QString error;
+        EXPECT_EQ(Parse_Report_Template(c.Text, layout, error), c.Error.isEmpty());
+        EXPECT_EQ(error, c.Error);
+    }
+}
+
+// A template that another user wrote, or could have changed, could print any verdict: it is
+// refused unread, and says why.
+TEST(Report_Template, TemplateAnotherUserCouldHaveWrittenIsRefused)
+{
+    Scratch_Folder folder;
+    const struct {
+        const char *Name;
+        uid_t Owner;
+        mode_t Mode;
+        QString Error; // empty: loads
+    } cases[] = {
+        {"own", geteuid(), 0644, QString()},
+        {"own, private", geteuid(), 0600, QString()},
+        {"the system's", 0, 0644, QString()},
+        {"writable by the group", geteuid(), 0664, QStringLiteral("其他用户可以修改模板文件，不予使用。")},
+        {"writable by all", geteuid(), 0646, QStringLiteral("其他用户可以修改模板文件，不予使用。")},
+        {"another user's", 46002, 0644, QStringLiteral("模板文件属于其他用户，不予使用。")},
+    };
+    QByteArray text;
+    QFile source(QString::fromStdString(Default_Template_Path()));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    text = source.readAll();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = folder.Write(QStringLiteral("%1.grf").arg(QLatin1String(c.Name)), text);
+        if (c.Owner != geteuid() && chown(QFile::encodeName(path).constData(), c.Owner, static_cast<gid_t>(-1)) != 0) {
+            std::cout << "[  SKIPPED ] " << c.Name << ": giving a file to another user needs root\n";
+            continue;
+        }
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), c.Mode), 0);
+        S_Report_Template layout;
+        QString error;
+        bool untrusted = false;
+        EXPECT_EQ(Load_Report_Template(path, layout, error, &untrusted), c.Error.isEmpty());
+        EXPECT_EQ(untrusted, !c.Error.isEmpty());
+        if (!c.Error.isEmpty()) {
+            EXPECT_EQ(error, c.Error);
+        }
+    }
 }
 
 // Damaged copies of the default template: every one either loads or is refused.

@@ -13,6 +13,8 @@
 #include <QStatusBar>
 
 #include <ostream>
+
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -176,6 +178,39 @@ TEST_F(Main_Form_Report_Test, PdfExportAddsItsExtensionAndAsksBeforeOverwriting)
     Action("Export_Pdf_Act")->trigger();
     EXPECT_EQ(File_Start(target), "%PDF-");
     EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+// A template in the working folder is not the one the program came with: the status bar names
+// it after each print and export.
+TEST_F(Main_Form_Report_Test, TemplateOfTheWorkingFolderIsNamedAfterEachPrintAndExport)
+{
+    Start(true);
+    const QString used = QDir::toNativeSeparators(Folder.filePath("Report/Depth_Report.grf"));
+    Dialogs.Save_Names.push_back(Folder.filePath("report.pdf"));
+    Action("Export_Pdf_Act")->trigger();
+    EXPECT_TRUE(Form->statusBar()->currentMessage().endsWith(QStringLiteral("；报表模板：") + used))
+        << Form->statusBar()->currentMessage().toStdString();
+    Action("Print_Act")->trigger();
+    EXPECT_EQ(Form->statusBar()->currentMessage(), QStringLiteral("报表模板：") + used);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Main_Form_Report_Test, TemplateOthersMayChangeStopsPrintAndExportNamingIt)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath("Report"));
+    const QString planted = Folder.filePath("Report/Depth_Report.grf");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TK360R_SOURCE_DIR "/report/Depth_Report.grf"), planted));
+    ASSERT_EQ(chmod(QFile::encodeName(planted).constData(), 0666), 0);
+    Start(false);
+    const QString message = QStringLiteral("报表模板加载失败：%1\n其他用户可以修改模板文件，不予使用。").arg(planted);
+    for (const char *action : {"Export_Pdf_Act", "Print_Act"}) {
+        SCOPED_TRACE(action);
+        Dialogs.Messages.clear();
+        Dialogs.Save_Names.push_back(Folder.filePath("report.pdf"));
+        Action(action)->trigger();
+        EXPECT_EQ(Message_Texts(), std::vector<QString>{message});
+        EXPECT_FALSE(QFile::exists(Folder.filePath("report.pdf")));
+    }
 }
 
 // A component's part of the results as a reader of the report finds it: its header, its reading
