@@ -120,6 +120,9 @@ void Report_Unreadable(const std::string &path, const Load_Failure &failure)
     case Load_Failure::Not_A_Project:
         std::fprintf(stderr, "tk360r: \"%s\" is not a project file\n", path.c_str());
         break;
+    case Load_Failure::Too_Large:
+        std::fprintf(stderr, "tk360r: the project file \"%s\" needs more memory than there is\n", path.c_str());
+        break;
     default:
         std::fprintf(stderr, "tk360r: \"%s\" is not a complete project file\n", path.c_str());
     }

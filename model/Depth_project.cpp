@@ -1,10 +1,12 @@
 #include "Depth_project.h"
 
+#include "Available_memory.h"
 #include "File_replacement.h"
 #include "Project_file_bytes.h"
 #include "Short_date.h"
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <string>
@@ -121,6 +123,23 @@ void Explain_Record(std::string_view bytes, const Record_Progress &progress, Loa
     }
 }
 
+// What loading count components (expected of them in a file of size bytes) needs in memory,
+// against what there is: a Too_Large failure with the megabytes needed (Value) and available
+// (Size, in megabytes here), whose What callers only use when the first is larger.
+Load_Failure Memory_Failure(uint32_t count, int64_t expected, int64_t size)
+{
+    constexpr int64_t Megabyte = 1024 * 1024;
+    // Each component, its place in the list, and at most the file's bytes for texts too long to
+    // be kept inside their string.
+    const int64_t needed = expected * static_cast<int64_t>(sizeof(Depth_Element) + sizeof(void *)) + size;
+    Load_Failure failure;
+    failure.What = Load_Failure::Too_Large;
+    failure.Announced = count;
+    failure.Value = (needed + Megabyte - 1) / Megabyte;
+    failure.Size = Available_Memory() / Megabyte;
+    return failure;
+}
+
 } // namespace
 
 Depth_Project::Depth_Project()
@@ -175,7 +194,7 @@ const S_String &Depth_Project::Text(int index) const
     return const_cast<Depth_Project *>(this)->Text(index);
 }
 
-bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size)
+bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size, Load_Failure &too_large)
 {
     for (int i = 0; i < Text_Count; ++i)
         if (!Text(i).Load_From(in))
@@ -187,7 +206,14 @@ bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size)
     // count ends at the first record that is missing.
     const auto count = static_cast<uint32_t>(stored_count);
     const int64_t room = std::max<int64_t>(size - in.Offset(), 0) / Smallest_Record;
-    Elements.reserve(Elements.size() + static_cast<std::size_t>(std::min<int64_t>(count, room)));
+    const int64_t expected = std::min<int64_t>(count, room);
+    // A valid file of millions of empty components needs many times its size in memory: that is
+    // found out before anything is allocated, and told as what it is.
+    too_large = Memory_Failure(count, expected, size);
+    if (too_large.Value > too_large.Size)
+        return false;
+    too_large.What = Load_Failure::Unknown;
+    Elements.reserve(Elements.size() + static_cast<std::size_t>(expected));
     // Every component starts from the construction values of one new component, which spares a
     // look at the clock and filling in what the record replaces anyway.
     const Depth_Element fresh;
@@ -224,13 +250,22 @@ bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failur
         return false;
     }
     int read_error = 0;
+    Load_Failure too_large;
     try {
         Project_File_Reader in(file.Descriptor, file.Size);
-        if (Load_From(in, file.Size))
+        if (Load_From(in, file.Size, too_large))
             return true;
         read_error = in.Read_Error();
+    } catch (const std::bad_alloc &) {
+        // Memory ran out after all (others took it meanwhile): never told as a damaged file.
+        too_large.What = Load_Failure::Too_Large;
     } catch (...) {
         // a failed load like any other
+    }
+    if (too_large.What == Load_Failure::Too_Large) {
+        if (failure)
+            *failure = too_large;
+        return false;
     }
     if (failure) {
         try {

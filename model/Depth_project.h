@@ -25,6 +25,7 @@ struct Load_Failure {
         Bad_Reading_Count, // Value, outside 0..Max_Points
         Bad_Text_Length,   // Value, negative or longer than the whole file
         Not_A_Project,     // the first text already has such a length: the file is something else
+        Too_Large,         // Announced components need about Value MB of memory, Size MB are left
     };
     // What was being read: one of the project texts, the component count, or a component.
     enum Place { Project_Text, Component_Count, Component_Name, Component_Date, Component_Numbers,
@@ -93,7 +94,8 @@ public:
 
 private:
     // size: of the file, in bytes, when known; 0 otherwise.
-    bool Load_From(Project_File_Reader &in, int64_t size);
+    // too_large: set to a Too_Large failure when the components would not fit in memory.
+    bool Load_From(Project_File_Reader &in, int64_t size, Load_Failure &too_large);
     static Load_Failure Find_Load_Failure(int file_descriptor);
     bool Save_To_Stream(std::ostream &out) const;
 };

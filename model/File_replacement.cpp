@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +170,8 @@ File_Replacement::File_Replacement(const std::string &path)
     Open_Target(path);
 }
 
-File_Replacement::File_Replacement(int folder, const std::string &leaf) : Own_File(true), Leaf(leaf)
+File_Replacement::File_Replacement(int folder, const std::string &leaf, bool only_new)
+    : Own_File(true), Only_New(only_new), Leaf(leaf)
 {
     Folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (Folder < 0) {
@@ -339,7 +341,9 @@ bool File_Replacement::Publish(int descriptor)
     (void)::fchmod(descriptor, Final_Mode);
     if (::fsync(descriptor) != 0)
         return Fail(errno);
-    if (::renameat(Private, Private_Leaf.c_str(), Folder, Leaf.c_str()) != 0)
+    const int renamed = Only_New ? ::renameat2(Private, Private_Leaf.c_str(), Folder, Leaf.c_str(), RENAME_NOREPLACE)
+                                 : ::renameat(Private, Private_Leaf.c_str(), Folder, Leaf.c_str());
+    if (renamed != 0)
         return Fail(errno);
     // Makes the rename itself durable. Some file systems refuse to sync a folder; the new file
     // is in place either way.

@@ -24,8 +24,10 @@ public:
     // A target named by the user.
     explicit File_Replacement(const std::string &path);
     // A file of the program's own, leaf, in a folder it has opened and checked: no link is
-    // followed, the file stays readable by its owner only, and anything in its place is replaced.
-    File_Replacement(int folder, const std::string &leaf);
+    // followed, the file stays readable by its owner only, and anything in its place is replaced;
+    // with only_new, the file is put in place only where nothing has that name yet (Commit fails
+    // with EEXIST otherwise), so that a name is taken without a moment of an empty file.
+    File_Replacement(int folder, const std::string &leaf, bool only_new = false);
     // Without Commit nothing is replaced and nothing is left behind.
     ~File_Replacement();
     File_Replacement(const File_Replacement &) = delete;
@@ -69,6 +71,7 @@ private:
     void Discard();
 
     bool Own_File = false; // a file of the program's own, see the second constructor
+    bool Only_New = false;
     bool Special = false;  // a device or a pipe, written in place
     int Failure = 0;
     int Folder = -1;         // of the target

@@ -68,6 +68,9 @@ std::string Load_Failure_Text(const Load_Failure &failure)
                Number(failure.Size) + " 字节）。";
     case Load_Failure::Not_A_Project:
         return "这不是 TK360-R 工程文件。";
+    case Load_Failure::Too_Large:
+        return "工程太大：文件中有 " + Number(failure.Announced) + " 个构件，打开需要约 " + Number(failure.Value) +
+               " MB 内存，而可用的只有约 " + Number(failure.Size) + " MB。";
     case Load_Failure::Unknown:
         break;
     }

@@ -18,9 +18,10 @@ void Make_Folders(const std::string &path)
 
 } // namespace
 
-int Open_Private_Folder(const std::string &path, int &error)
+int Open_Private_Folder(const std::string &path, bool create, int &error)
 {
-    Make_Folders(path);
+    if (create)
+        Make_Folders(path);
     const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) {
         error = errno;

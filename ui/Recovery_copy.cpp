@@ -39,7 +39,11 @@ QString Name_File(const QString &copy)
 
 // The recovery folder, open and checked; closed when this goes.
 struct Open_Folder {
-    Open_Folder() : Descriptor(Open_Private_Folder(Bytes(Recovery_Copy::Folder()), Error)) {}
+    // create: made where it is missing, for a copy to be written.
+    explicit Open_Folder(bool create = false)
+        : Descriptor(Open_Private_Folder(Bytes(Recovery_Copy::Folder()), create, Error))
+    {
+    }
     ~Open_Folder()
     {
         if (Descriptor >= 0)
@@ -60,9 +64,10 @@ struct Open_Folder {
     int Descriptor;
 };
 
-bool Write_Name(int folder, const QString &copy_leaf, const QString &name, int &error)
+// only_new: the name file of a copy whose name is being taken, which must not exist yet.
+bool Write_Name(int folder, const QString &copy_leaf, const QString &name, bool only_new, int &error)
 {
-    File_Replacement file(folder, Bytes(Name_File(copy_leaf)));
+    File_Replacement file(folder, Bytes(Name_File(copy_leaf)), only_new);
     const QByteArray bytes = name.toUtf8();
     const bool written =
         file.Ready() && ::write(file.Descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
@@ -132,6 +137,7 @@ Recovery_Copy::Recovery_Copy(const Depth_Project &project, std::function<QString
 Recovery_Copy::~Recovery_Copy()
 {
     Writer.waitForDone();
+    Take_Last_Copy();
     if (Held >= 0)
         ::close(Held); // a copy not discarded stays, for the next start
 }
@@ -145,36 +151,6 @@ QString Recovery_Copy::Copy_File() const
 {
     // Before the first copy: the name it takes when nothing else has it.
     return Folder() + QLatin1Char('/') + (Own_Leaf.isEmpty() ? Copy_Leaf(0) : Own_Leaf);
-}
-
-bool Recovery_Copy::Reserve_Copy(QString &reason)
-{
-    if (Held >= 0)
-        return true;
-    const Open_Folder folder;
-    if (folder.Descriptor < 0) {
-        reason = folder.Reason();
-        return false;
-    }
-    // The name is taken by creating it: a leftover copy, or a copy of a process of the same id
-    // in another namespace, keeps its own.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString leaf = Copy_Leaf(attempt);
-        const int file = ::openat(folder.Descriptor, Bytes(leaf).c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (file < 0 && errno == EEXIST)
-            continue;
-        if (file < 0)
-            break;
-        if (Lock_File(file)) {
-            Held = file;
-            Own_Leaf = leaf;
-            return true;
-        }
-        ::close(file);
-    }
-    reason = QString::fromStdString(Write_Failure_Text(errno));
-    return false;
 }
 
 void Recovery_Copy::Release_Copy()
@@ -214,6 +190,7 @@ void Recovery_Copy::Discard()
 {
     Timer.stop();
     Writer.waitForDone();
+    Take_Last_Copy(); // a copy the writer has just made goes too
     Release_Copy();
 }
 
@@ -273,47 +250,73 @@ bool Recovery_Copy::Write_Now()
     if (Writing)
         return false;
     Timer.stop();
-    QString reason;
-    if (!Reserve_Copy(reason)) {
-        // Tried again at the next change.
-        QMetaObject::invokeMethod(this, [this, reason] { emit Copy_Written(false, reason); }, Qt::QueuedConnection);
-        return true;
-    }
     Take_Snapshot();
     Writing = true;
-    Writer.start([this] {
-        int error = 0;
-        const bool written = Write_Copy(error);
-        const QString why = written ? QString() : QString::fromStdString(Write_Failure_Text(error));
-        QMetaObject::invokeMethod(this, [this, written, why] { Finished(written, why); }, Qt::QueuedConnection);
+    Writer.start([this, leaf = Own_Leaf] {
+        Last = Write_Copy(leaf);
+        Last_Taken = false;
+        QMetaObject::invokeMethod(this, [this] { Finished(); }, Qt::QueuedConnection);
     });
     return true;
 }
 
-bool Recovery_Copy::Write_Copy(int &error)
+Recovery_Copy::Written_Copy Recovery_Copy::Write_Copy(const QString &leaf) const
 {
-    const Open_Folder folder;
+    Written_Copy result;
+    const Open_Folder folder(true);
     if (folder.Descriptor < 0) {
-        error = folder.Error;
-        return false;
+        result.Reason = folder.Reason();
+        return result;
     }
-    if (!Write_Name(folder.Descriptor, Own_Leaf, Snapshot_Name, error))
-        return false;
-    File_Replacement copy(folder.Descriptor, Bytes(Own_Leaf));
-    const bool done = copy.Commit(copy.Ready() && Snapshot.Write_To_Descriptor(copy.Descriptor()));
-    error = copy.Error();
-    if (!done)
-        return false;
-    // The new copy holds the lock now; the descriptor of the copy it replaced lets go of it.
-    ::close(Held);
-    Held = copy.Take_Descriptor();
-    return true;
+    // The first copy takes a name that nothing has: a leftover copy, or the copy of a process of
+    // the same id in another namespace, keeps its own. The name file goes first, so that a copy
+    // never stands without it.
+    const bool first = leaf.isEmpty();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = first ? Copy_Leaf(attempt) : leaf;
+        int error = 0;
+        if (!Write_Name(folder.Descriptor, candidate, Snapshot_Name, first, error)) {
+            if (first && error == EEXIST)
+                continue;
+            result.Reason = QString::fromStdString(Write_Failure_Text(error));
+            return result;
+        }
+        File_Replacement copy(folder.Descriptor, Bytes(candidate), first);
+        if (copy.Commit(copy.Ready() && Snapshot.Write_To_Descriptor(copy.Descriptor()))) {
+            result.Written = true;
+            result.Leaf = candidate;
+            result.Held = copy.Take_Descriptor();
+            return result;
+        }
+        if (!first || copy.Error() != EEXIST) {
+            result.Reason = QString::fromStdString(Write_Failure_Text(copy.Error()));
+            return result;
+        }
+        ::unlinkat(folder.Descriptor, Bytes(Name_File(candidate)).c_str(), 0); // ours, beside another's copy
+    }
+    result.Reason = QString::fromStdString(Write_Failure_Text(EEXIST));
+    return result;
 }
 
-void Recovery_Copy::Finished(bool written, const QString &reason)
+void Recovery_Copy::Take_Last_Copy()
 {
+    if (Last_Taken)
+        return;
+    Last_Taken = true;
+    if (Last.Held < 0)
+        return;
+    // The new copy holds the lock now; the descriptor of the copy it replaced lets go of it.
+    if (Held >= 0 && Held != Last.Held)
+        ::close(Held);
+    Held = Last.Held;
+    Own_Leaf = Last.Leaf;
+}
+
+void Recovery_Copy::Finished()
+{
+    Take_Last_Copy();
     Writing = false;
-    emit Copy_Written(written, reason);
+    emit Copy_Written(Last.Written, Last.Reason);
 }
 
 std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
@@ -327,14 +330,11 @@ std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
         if (locked < 0)
             continue; // its process still runs, or it is no copy of ours
         struct stat status {};
-        if (::fstat(locked, &status) == 0 && status.st_size == 0) {
-            Remove_Leaf(folder.Descriptor, leaf); // a name taken, and the process gone before its first copy
-        } else {
-            const qint64 written = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
-            found.push_back({written,
-                             {Folder() + QLatin1Char('/') + leaf, Read_Name(folder.Descriptor, leaf),
-                              QDateTime::fromMSecsSinceEpoch(written / 1000000)}});
-        }
+        ::fstat(locked, &status);
+        const qint64 written = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+        found.push_back({written,
+                         {Folder() + QLatin1Char('/') + leaf, Read_Name(folder.Descriptor, leaf),
+                          QDateTime::fromMSecsSinceEpoch(written / 1000000)}});
         ::close(locked);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -347,6 +347,7 @@ std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
 bool Recovery_Copy::Adopt(const Leftover &leftover)
 {
     Writer.waitForDone();
+    Take_Last_Copy();
     const Open_Folder folder;
     if (folder.Descriptor < 0)
         return false;

@@ -66,12 +66,20 @@ private:
     // Makes room in the snapshot for the project's components on the worker thread, so the
     // window's thread only copies into it.
     void Prepare_Snapshot();
-    void Finished(bool written, const QString &reason);
-    // Makes sure this process has a name for its copy, held locked; false with the reason.
-    bool Reserve_Copy(QString &reason);
+    // What the writer thread did: the copy under Leaf, held locked by Held, and its name file.
+    struct Written_Copy {
+        bool Written = false;
+        QString Reason;
+        QString Leaf;
+        int Held = -1;
+    };
+    // On the writer thread: the copy under leaf (the first one, when empty, under a free name),
+    // then its name file.
+    Written_Copy Write_Copy(const QString &leaf) const;
+    // On the window's thread once the writer has ended: its copy becomes this process's.
+    void Take_Last_Copy();
+    void Finished();
     void Release_Copy();
-    // On the writer thread: the name file and the copy; false with the errno of the failure.
-    bool Write_Copy(int &error);
 
     const Depth_Project &Project;
     std::function<QString()> File_Name;
@@ -83,7 +91,9 @@ private:
     Depth_Project Snapshot;
     QString Snapshot_Name;
     // This process's copy: its name in the folder, and a descriptor of it that holds its lock.
-    // Changed by the writer thread while Writing.
     QString Own_Leaf;
     int Held = -1;
+    // The writer's last result, set by the writer thread while Writing.
+    Written_Copy Last;
+    bool Last_Taken = true;
 };

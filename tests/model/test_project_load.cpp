@@ -15,13 +15,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -472,6 +475,70 @@ TEST(Model_Project_Load, Bytes_After_The_Last_Component_Are_Ignored)
     Depth_Project project;
     EXPECT_TRUE(Load(project, Two_Records(Named_Texts().Int32(2)).Raw("trailing garbage").str()).Result);
     EXPECT_EQ(project.Element_Count(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A valid project of empty components, written sparse: each record of two empty texts and eight
+// zero numbers is 40 zero bytes.
+std::string Write_Empty_Components(const std::string &path, uint32_t count)
+{
+    std::string head(12 * 4, '\0');
+    head += std::string(reinterpret_cast<const char *>(&count), 4); // little-endian on this machine
+    model_test::Write_File(path, head);
+    EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(head.size() + uint64_t{count} * 40)), 0);
+    return path;
+}
+
+// What a load in a child process with at most limit more bytes of address space than it has
+// reports, as the load's result, its reason and its text, "ok" when it loads.
+std::string Load_Under_A_Memory_Limit(const std::string &path, int64_t limit)
+{
+    int channel[2];
+    EXPECT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::ifstream status("/proc/self/status");
+        int64_t used_kb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used_kb = std::stoll(line.substr(7));
+        const rlimit most{static_cast<rlim_t>(used_kb * 1024 + limit), static_cast<rlim_t>(used_kb * 1024 + limit)};
+        setrlimit(RLIMIT_AS, &most);
+        Depth_Project project;
+        Load_Failure failure;
+        const std::string told = project.Load_From_File(path, &failure)
+                                     ? "ok"
+                                     : std::to_string(failure.What) + " " + Load_Failure_Text(failure);
+        (void)!write(channel[1], told.data(), told.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string told;
+    char piece[4096];
+    for (ssize_t got; (got = read(channel[0], piece, sizeof piece)) > 0;)
+        told.append(piece, static_cast<std::size_t>(got));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return told;
+}
+
+// A million empty components need far more memory than the 40 MB of their file: under a limit
+// that the file would fit in many times, the load says so before it allocates anything, and never
+// calls the file damaged.
+TEST(Model_Project_Load, Project_Too_Large_For_The_Memory_Left_Is_Refused_As_Such)
+{
+    const std::string folder = model_test::Fresh_Folder();
+    const std::string large = Write_Empty_Components(folder + "/large.prj", 1000000);
+    const std::string told = Load_Under_A_Memory_Limit(large, int64_t{300} << 20);
+    const std::string reason = std::to_string(Load_Failure::Too_Large) + " 工程太大：文件中有 1000000 个构件，打开需要约 ";
+    EXPECT_EQ(told.substr(0, reason.size()), reason) << told;
+    EXPECT_NE(told.find(" MB 内存，而可用的只有约 "), std::string::npos) << told;
+    // A small one still loads under the same limit.
+    EXPECT_EQ(Load_Under_A_Memory_Limit(Write_Empty_Components(folder + "/small.prj", 1000), int64_t{300} << 20), "ok");
 }
 
 } // namespace

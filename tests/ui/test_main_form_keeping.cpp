@@ -1300,13 +1300,8 @@ TEST_F(Main_Form_Keeping_Test, UnreadableCopyTellsWhyChangesNothingAndIsOfferedA
 {
     const QString copy = Leave_Copy(Depth_Project(), Path(QStringLiteral("site.prj")));
     const std::string empty_bytes = Project_Bytes();
-    std::size_t offered = 0;
     for (const model_test::Damaged_File &damaged : model_test::Damaged_Files()) {
         SCOPED_TRACE(damaged.Name);
-        // An empty copy is a name a process took before it wrote its first copy: nothing to offer.
-        if (damaged.Bytes.empty())
-            continue;
-        ++offered;
         model_test::Write_File(QFile::encodeName(copy).toStdString(), damaged.Bytes);
         Dialogs.Messages.clear();
         Dialogs.Choice_Answers.push_back(QStringLiteral("恢复"));
@@ -1319,7 +1314,7 @@ TEST_F(Main_Form_Keeping_Test, UnreadableCopyTellsWhyChangesNothingAndIsOfferedA
         EXPECT_FALSE(Form->isWindowModified());
         EXPECT_TRUE(QFileInfo::exists(copy));
     }
-    EXPECT_EQ(Dialogs.Choices.size(), offered);
+    EXPECT_EQ(Dialogs.Choices.size(), model_test::Damaged_Files().size());
     Dialogs.Choice_Answers.push_back(QStringLiteral("丢弃"));
     Form->Offer_Recovery();
     EXPECT_FALSE(QFileInfo::exists(copy));
