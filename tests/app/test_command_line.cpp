@@ -588,6 +588,18 @@ TEST_F(App_Command_Line, Report_With_A_Template_Of_Another_User_Is_Refused)
     EXPECT_FALSE(fs::exists(Folder + "/report.pdf"));
 }
 
+// A text longer than a cell holds is cut, and the command says which.
+TEST_F(App_Command_Line, Export_Xlsx_Names_The_Texts_It_Cut)
+{
+    Depth_Project project;
+    project.Add_Element()->Name = std::string(40000, 'a').c_str();
+    const std::string path = Folder + "/long.prj";
+    ASSERT_TRUE(project.Save_To_File(path));
+    const Run_Result result = Run({"--export-xlsx", path, "long.xlsx"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "tk360r: 第 1 个构件的名称 is longer than the 32767 characters a cell holds and was cut\n");
+}
+
 // A failed export says why, as the system tells it.
 TEST_F(App_Command_Line, Failed_Table_Exports_Name_Their_Cause)
 {
@@ -643,6 +655,12 @@ TEST_F(App_Command_Line, Another_User_Racing_The_Temporary_Names_Cannot_Redirect
     fs::permissions(runtime, fs::perms::owner_all);
     for (const std::string &folder : {home, runtime})
         (void)!chown(folder.c_str(), attack_test::Victim, attack_test::Shared_Group);
+    // Without a font cache of its own the user's fontconfig keeps more for the life of the process,
+    // which the sanitizer build would take for a leak of the program: the suppression the test
+    // programs carry, handed on to the program.
+    const std::string suppressions = Folder + "/leaks.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+    fs::permissions(suppressions, fs::perms(0644));
     for (const Export_Command &command : Export_Commands) {
         SCOPED_TRACE(command.Option);
         const std::string leaf = std::string("out") + command.Extension;
@@ -652,6 +670,7 @@ TEST_F(App_Command_Line, Another_User_Racing_The_Temporary_Names_Cannot_Redirect
             if (pid == 0) {
                 app_test::Use_Scratch_Folders(Folder, home);
                 setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+                setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
                 app_test::Exec_Program({command.Option, project, target});
             }
             int status = 0;
