@@ -76,25 +76,6 @@ void Remove_Private_Folder(int folder, const std::string &name, int descriptor)
         ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
-// Temporary files and private folders of saves that were killed: no one holds their lock.
-void Remove_Stale_Temporaries(int folder)
-{
-    For_Each_Entry(folder, [folder](const std::string &name) {
-        const bool file = Is_Temporary_Name(name, Temporary_Suffix);
-        const bool private_folder = Is_Temporary_Name(name, Private_Suffix);
-        if (!file && !private_folder)
-            return;
-        const int locked = Lock_Unused(folder, name, private_folder);
-        if (locked < 0)
-            return;
-        if (private_folder)
-            Remove_Private_Folder(folder, name, locked);
-        else
-            ::unlinkat(folder, name.c_str(), 0);
-        ::close(locked);
-    });
-}
-
 // Where a link leads, link after link; a name that does not exist (yet) ends the way.
 bool Follow_Links(std::string &path)
 {
@@ -164,6 +145,25 @@ bool Write_All(int descriptor, const char *bytes, std::size_t size)
 }
 
 } // namespace
+
+// Temporary files and private folders of saves that were killed: no one holds their lock.
+void Remove_Stale_Temporaries(int folder)
+{
+    For_Each_Entry(folder, [folder](const std::string &name) {
+        const bool file = Is_Temporary_Name(name, Temporary_Suffix);
+        const bool private_folder = Is_Temporary_Name(name, Private_Suffix);
+        if (!file && !private_folder)
+            return;
+        const int locked = Lock_Unused(folder, name, private_folder);
+        if (locked < 0)
+            return;
+        if (private_folder)
+            Remove_Private_Folder(folder, name, locked);
+        else
+            ::unlinkat(folder, name.c_str(), 0);
+        ::close(locked);
+    });
+}
 
 File_Replacement::File_Replacement(const std::string &path)
 {

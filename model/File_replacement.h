@@ -95,3 +95,9 @@ bool Replace_File_Through(const std::string &path, const std::function<bool(int 
 // wrote everything: the way for a library that opens its output by name.
 bool Replace_File(const std::string &path, const std::function<bool(const std::string &file)> &write,
                   int *error = nullptr);
+
+// Removes from the folder open at descriptor folder the temporary files and private folders of
+// replacements that were killed: those whose lock no one holds. A replacement does this in its
+// target's folder before it starts; the recovery copies' folder has it done when its leftovers
+// are looked for, so a copy killed while being written leaves nothing behind.
+void Remove_Stale_Temporaries(int folder);

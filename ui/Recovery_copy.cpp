@@ -325,6 +325,7 @@ std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
     const Open_Folder folder;
     if (folder.Descriptor < 0)
         return {}; // copies in a folder that others could write to are never read
+    Remove_Stale_Temporaries(folder.Descriptor);
     for (const QString &leaf : Copy_Leaves(folder.Descriptor)) {
         const int locked = Lock_Unused(folder.Descriptor, Bytes(leaf));
         if (locked < 0)
