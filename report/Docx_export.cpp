@@ -6,6 +6,7 @@
 #include "Docx_parts.h"
 #include "Docx_xml.h"
 #include "Element_summary.h"
+#include "Inspection_detail_names.h"
 #include "Program_version.h"
 #include "Project_text_names.h"
 #include "S_report_template.h"
@@ -182,13 +183,21 @@ private:
         return xml.End_Part();
     }
 
-    // The project information as label and value pairs, two pairs a row.
+    // The project information as label and value pairs, two pairs a row: the twelve texts, then
+    // those of the people, the instrument and its calibration that are given.
     void Write_Project_Information(Docx_Xml &xml)
     {
         xml.Paragraph("Heading1", QStringLiteral("一、工程信息"));
         std::vector<std::pair<QString, QString>> pairs;
         for (int t = 0; t < Depth_Project::Text_Count; ++t)
             pairs.emplace_back(QString::fromUtf8(Project_Text_Names[t]), Texts[t]);
+        const auto add_given = [&pairs](const char *caption, const std::string &text) {
+            if (!text.empty())
+                pairs.emplace_back(QString::fromUtf8(caption), QString::fromStdString(text));
+        };
+        for (const Inspection_Detail_Text &detail : Inspection_Detail_Texts)
+            add_given(detail.Caption, Project.Details.*detail.Member);
+        add_given(Valid_Until_Caption, Valid_Until_Text(Project.Details));
         Begin_Table(xml, {24, 61, 24, 61});
         for (std::size_t i = 0; i < pairs.size(); i += 2) {
             const auto &right = i + 1 < pairs.size() ? pairs[i + 1] : std::pair<QString, QString>();
@@ -200,8 +209,8 @@ private:
     void Write_Summary(Docx_Xml &xml)
     {
         xml.Paragraph("Heading1", QStringLiteral("二、构件汇总"));
-        Begin_Table(xml, {10, 30, 20, 14, 18, 12, 12, 12, 12, 14, 16});
-        Header_Row(xml, {QStringLiteral("序号"), QStringLiteral("构件名称"), QStringLiteral("检测日期"),
+        Begin_Table(xml, {10, 24, 24, 18, 12, 16, 10, 10, 10, 10, 12, 14});
+        Header_Row(xml, {QStringLiteral("序号"), QStringLiteral("构件名称"), QStringLiteral("部位"), QStringLiteral("检测日期"),
                          QStringLiteral("设计厚度(mm)"), QStringLiteral("允许偏差(mm)"), QStringLiteral("测点数"),
                          QStringLiteral("最大(mm)"), QStringLiteral("最小(mm)"), QStringLiteral("平均(mm)"),
                          QStringLiteral("合格点数"), QStringLiteral("合格率")});
@@ -211,6 +220,7 @@ private:
             const bool readings = count > 0; // without readings the stored figures say nothing
             Row(xml, {{Number(++number)},
                       {Gbk(element->Name), "CellLeft"},
+                      {QString::fromStdString(element->Location), "CellLeft"},
                       {Gbk(element->Check_Date)},
                       {Number(element->Design_Depth)},
                       {Band_Text(*element)},
@@ -247,7 +257,7 @@ private:
     bool Write_Component(Docx_Xml &xml, std::size_t index, QFile &pictures)
     {
         const Depth_Element &element = *Project.Elements[index];
-        xml.Paragraph("Heading2", QStringLiteral("构件：") + Gbk(element.Name));
+        Write_Component_Heading(xml, element);
         Begin_Table(xml, {24, 33, 28, 29, 28, 28});
         Row(xml, {{QStringLiteral("检测日期")}, {Gbk(element.Check_Date)}, {QStringLiteral("设计厚度(mm)")},
                   {Number(element.Design_Depth)}, {QStringLiteral("允许偏差(mm)")}, {Band_Text(element)}});
@@ -263,7 +273,25 @@ private:
         Row(xml, {{QStringLiteral("测点数")}, {Number(count)}, {QStringLiteral("合格点数")}, {Number(passes)},
                   {QStringLiteral("合格率")}, {QString::fromStdString(Pass_Rate_Text(passes, count)), "CellHeading"}});
         xml.End();
+        if (!element.Remark.empty())
+            xml.Paragraph(nullptr, QStringLiteral("备注：") + QString::fromStdString(element.Remark));
         return true;
+    }
+
+    // The component's name, and its location on the right when it has one.
+    void Write_Component_Heading(Docx_Xml &xml, const Depth_Element &element)
+    {
+        xml.Start("w:p");
+        xml.Start("w:pPr");
+        xml.Value("w:pStyle", QStringLiteral("Heading2"));
+        xml.Start("w:tabs");
+        xml.Empty("w:tab", {{"w:val", QStringLiteral("right")}, {"w:pos", Number(Body_Width)}});
+        xml.End();
+        xml.End();
+        xml.Run(QStringLiteral("构件：") + Gbk(element.Name));
+        if (!element.Location.empty())
+            xml.Run(QStringLiteral("\t部位：") + QString::fromStdString(element.Location));
+        xml.End();
     }
 
     void Write_Readings(Docx_Xml &xml, const Depth_Element &element)
@@ -341,13 +369,15 @@ private:
         xml.End(); // w:p
     }
 
-    // The end of the report and the signature lines, whose names are left for a pen.
+    // The end of the report and the signature lines with the names of the people.
     void Write_Closing(Docx_Xml &xml)
     {
         xml.Paragraph("Closing", QStringLiteral("（以下空白）"));
+        const Inspection_Details &people = Project.Details;
         Begin_Table(xml, {56, 57, 57}, false);
-        Row(xml, {{QStringLiteral("检测："), "CellLeft"}, {QStringLiteral("审核："), "CellLeft"},
-                  {QStringLiteral("批准："), "CellLeft"}});
+        Row(xml, {{QStringLiteral("检测：") + QString::fromStdString(people.Tester), "CellLeft"},
+                  {QStringLiteral("审核：") + QString::fromStdString(people.Reviewer), "CellLeft"},
+                  {QStringLiteral("批准：") + QString::fromStdString(people.Approver), "CellLeft"}});
         xml.End();
         Spacer(xml);
     }

@@ -3,6 +3,7 @@
 tab-separated; texts as JSON strings, so that line breaks, tabs and quotes stay visible:
 
 paragraph STYLE TEXT          every paragraph of the body outside tables, in order (empty ones left out)
+after     N TEXT              the same paragraphs with the number of the table before them (0: none)
 table     N ROWS COLUMNS      every table of the body, counted from 1
 cell      N ROW COLUMN TEXT   every cell, rows and columns counted from 1
 shaded    N ROW FILL          a row whose cells are shaded
@@ -17,6 +18,7 @@ import json
 import sys
 
 import docx
+import docx.text.paragraph
 from docx.oxml.ns import qn
 
 
@@ -38,6 +40,14 @@ def main(path):
     for paragraph in document.paragraphs:
         if paragraph.text:
             out.append("\t".join(["paragraph", paragraph.style.name, text(paragraph.text)]))
+    tables = 0
+    for block in document.element.body.iterchildren():
+        if block.tag == qn("w:tbl"):
+            tables += 1
+        elif block.tag == qn("w:p"):
+            shown = docx.text.paragraph.Paragraph(block, document).text
+            if shown:
+                out.append("\t".join(["after", str(tables), text(shown)]))
     for number, table in enumerate(document.tables, 1):
         out.append("\t".join(["table", str(number), str(len(table.rows)), str(len(table.columns))]))
         for r, row in enumerate(table.rows, 1):
