@@ -15,6 +15,7 @@ namespace {
 
 struct Sample {
     const char *Name;
+    const char *Location;
     const char *Date;
     int Design;
     int Readings;
@@ -23,13 +24,17 @@ struct Sample {
 void Fill_Project(Depth_Project &project)
 {
     const Sample samples[] = {
-        {"一层楼板", "2013-4-9", 120, 24}, {"二层楼板", "2013-4-9", 120, 30}, {"屋面板", "2013-4-10", 100, 18},
-        {"楼梯平台", "2013-4-11", 150, 12}, {"阳台板", "2013-4-11", 100, 20},
+        {"一层楼板", "1层 A-D/1-6轴", "2013-4-9", 120, 24},
+        {"二层楼板", "2层 A-D/1-6轴", "2013-4-9", 120, 30},
+        {"屋面板", "屋面 A-D/1-6轴", "2013-4-10", 100, 18},
+        {"楼梯平台", "1号楼梯 2层", "2013-4-11", 150, 12},
+        {"阳台板", "3层 D/2-3轴", "2013-4-11", 100, 20},
     };
     int seed = 7;
     for (const Sample &sample : samples) {
         Depth_Element *element = project.Add_Element();
         element->Name = QString_To_Gbk(QString::fromUtf8(sample.Name));
+        element->Location = sample.Location;
         element->Check_Date = sample.Date;
         element->Design_Depth = sample.Design;
         for (int i = 0; i < sample.Readings; ++i) {
@@ -38,7 +43,12 @@ void Fill_Project(Depth_Project &project)
         }
         element->Compute_Statistics();
     }
+    project.Elements[1]->Remark = "板底局部潮湿，第 7 测点复测。";
     project.Project_Name = QString_To_Gbk(QStringLiteral("实验楼工程"));
+    project.Details.Testing_Organisation = "市建设工程质量检测中心";
+    project.Details.Tester = "张伟";
+    project.Details.Reviewer = "李娜";
+    project.Details.Approver = "王建国";
 }
 
 } // namespace
