@@ -210,26 +210,28 @@ private:
     {
         xml.Paragraph("Heading1", QStringLiteral("二、构件汇总"));
         Begin_Table(xml, {10, 24, 24, 18, 12, 16, 10, 10, 10, 10, 12, 14});
-        Header_Row(xml, {QStringLiteral("序号"), QStringLiteral("构件名称"), QStringLiteral("部位"), QStringLiteral("检测日期"),
-                         QStringLiteral("设计厚度(mm)"), QStringLiteral("允许偏差(mm)"), QStringLiteral("测点数"),
-                         QStringLiteral("最大(mm)"), QStringLiteral("最小(mm)"), QStringLiteral("平均(mm)"),
-                         QStringLiteral("合格点数"), QStringLiteral("合格率")});
+        Header_Row(xml,
+                   {QStringLiteral("序号"), QStringLiteral("构件名称"), QStringLiteral("部位"),
+                    QStringLiteral("检测日期"), QStringLiteral("设计厚度(mm)"), QStringLiteral("允许偏差(mm)"),
+                    QStringLiteral("测点数"), QStringLiteral("最大(mm)"), QStringLiteral("最小(mm)"),
+                    QStringLiteral("平均(mm)"), QStringLiteral("合格点数"), QStringLiteral("合格率")});
         int64_t number = 0;
         for (const auto &element : Project.Elements) {
             const int32_t count = element->Reading_Count(), passes = Counted_Passes(*element);
             const bool readings = count > 0; // without readings the stored figures say nothing
-            Row(xml, {{Number(++number)},
-                      {Gbk(element->Name), "CellLeft"},
-                      {QString::fromStdString(element->Location), "CellLeft"},
-                      {Gbk(element->Check_Date)},
-                      {Number(element->Design_Depth)},
-                      {Band_Text(*element)},
-                      {Number(count)},
-                      {readings ? Number(element->Max_Depth) : QString()},
-                      {readings ? Number(element->Min_Depth) : QString()},
-                      {readings ? Number(element->Avg_Depth) : QString()},
-                      {Number(passes)},
-                      {QString::fromUtf8(readings ? Pass_Rate_Text(passes, count).c_str() : No_Readings_Text())}});
+            Row(xml,
+                {{Number(++number)},
+                 {Gbk(element->Name), "CellLeft"},
+                 {QString::fromStdString(element->Location), "CellLeft"},
+                 {Gbk(element->Check_Date)},
+                 {Number(element->Design_Depth)},
+                 {Band_Text(*element)},
+                 {Number(count)},
+                 {readings ? Number(element->Max_Depth) : QString()},
+                 {readings ? Number(element->Min_Depth) : QString()},
+                 {readings ? Number(element->Avg_Depth) : QString()},
+                 {Number(passes)},
+                 {QString::fromUtf8(readings ? Pass_Rate_Text(passes, count).c_str() : No_Readings_Text())}});
         }
         xml.End();
         Spacer(xml);
@@ -375,9 +377,10 @@ private:
         xml.Paragraph("Closing", QStringLiteral("（以下空白）"));
         const Inspection_Details &people = Project.Details;
         Begin_Table(xml, {56, 57, 57}, false);
-        Row(xml, {{QStringLiteral("检测：") + QString::fromStdString(people.Tester), "CellLeft"},
-                  {QStringLiteral("审核：") + QString::fromStdString(people.Reviewer), "CellLeft"},
-                  {QStringLiteral("批准：") + QString::fromStdString(people.Approver), "CellLeft"}});
+        Row(xml,
+            {{QStringLiteral("检测：") + QString::fromStdString(people.Tester), "CellLeft"},
+             {QStringLiteral("审核：") + QString::fromStdString(people.Reviewer), "CellLeft"},
+             {QStringLiteral("批准：") + QString::fromStdString(people.Approver), "CellLeft"}});
         xml.End();
         Spacer(xml);
     }

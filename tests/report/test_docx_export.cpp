@@ -95,19 +95,23 @@ TEST_F(Docx_Export, Tables_Hold_The_Report_Cell_By_Cell)
               (std::vector<std::string>{"table\t1\t7\t4", "table\t2\t4\t12", "table\t3\t1\t6", "table\t4\t1\t6",
                                         "table\t5\t5\t4", "table\t6\t2\t6", "table\t7\t1\t6", "table\t8\t2\t4",
                                         "table\t9\t2\t6", "table\t10\t1\t3"}));
-    EXPECT_EQ(Cells_Of(dump, 1), Cells(1, {{"工程名称", "东墙", "报告编号", "R-1"},
-                                           {"委托单位", "文本3", "报告日期", "文本4"},
-                                           {"建设单位", "文本5", "检测日期", "文本6"},
-                                           {"设计单位", "文本7", "检测原因", "文本8"},
-                                           {"监理单位", "文本9", "检测设备", "文本10"},
-                                           {"施工单位", "文本11", "检测依据", "文本12"},
-                                           {"仪器型号", "TK360-R", "", ""}}));
-    EXPECT_EQ(Cells_Of(dump, 2),
-              Cells(2, {{"序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许偏差(mm)", "测点数", "最大(mm)",
-                         "最小(mm)", "平均(mm)", "合格点数", "合格率"},
-                        {"1", "东墙板", "3号楼 5层 B-C/2-3轴", "2013-4-9", "10", "-3 ～ +2", "4", "13", "6", "9", "2", "50.00%"},
-                        {"2", "A,1 \\\"east\\\"", "", "2013-04-09", "100", "-5 ～ +8", "0", "", "", "", "0", "无测点"},
-                        {"3", "line\\nbreak", "", "2013/4/10", "-5", "0 ～ 0", "1", "-5", "-5", "-5", "1", "100.00%"}}));
+    EXPECT_EQ(Cells_Of(dump, 1),
+              Cells(1,
+                    {{"工程名称", "东墙", "报告编号", "R-1"},
+                     {"委托单位", "文本3", "报告日期", "文本4"},
+                     {"建设单位", "文本5", "检测日期", "文本6"},
+                     {"设计单位", "文本7", "检测原因", "文本8"},
+                     {"监理单位", "文本9", "检测设备", "文本10"},
+                     {"施工单位", "文本11", "检测依据", "文本12"},
+                     {"仪器型号", "TK360-R", "", ""}}));
+    EXPECT_EQ(
+        Cells_Of(dump, 2),
+        Cells(2,
+              {{"序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许偏差(mm)", "测点数", "最大(mm)",
+                "最小(mm)", "平均(mm)", "合格点数", "合格率"},
+               {"1", "东墙板", "3号楼 5层 B-C/2-3轴", "2013-4-9", "10", "-3 ～ +2", "4", "13", "6", "9", "2", "50.00%"},
+               {"2", "A,1 \\\"east\\\"", "", "2013-04-09", "100", "-5 ～ +8", "0", "", "", "", "0", "无测点"},
+               {"3", "line\\nbreak", "", "2013/4/10", "-5", "0 ～ 0", "1", "-5", "-5", "-5", "1", "100.00%"}}));
     EXPECT_EQ(Cells_Of(dump, 3), Cells(3, {{"测点总数", "5", "合格总数", "3", "整体合格率", "60.00%"}}));
     EXPECT_EQ(Cells_Of(dump, 4), Cells(4, {{"检测日期", "2013-4-9", "设计厚度(mm)", "10", "允许偏差(mm)", "-3 ～ +2"}}));
     EXPECT_EQ(Cells_Of(dump, 5), Cells(5, {{"序号", "厚度值(mm)", "偏差(mm)", "判定"},
@@ -135,14 +139,12 @@ TEST_F(Docx_Export, Headings_Pictures_Header_Footer_Fields_Page_And_Fonts)
     Fill_Docx_Fixture(Project);
     const std::vector<std::string> dump = Export_And_Dump();
     EXPECT_EQ(Lines(dump, "paragraph\t"),
-              (std::vector<std::string>{"paragraph\tTitle\t\"非金属板厚度检测报告\"",
-                                        "paragraph\tHeading 1\t\"一、工程信息\"",
-                                        "paragraph\tHeading 1\t\"二、构件汇总\"",
-                                        "paragraph\tHeading 1\t\"三、检测结果\"",
-                                        "paragraph\tHeading 2\t\"构件：东墙板\\t部位：3号楼 5层 B-C/2-3轴\"",
-                                        "paragraph\tNormal\t\"备注：=1+1\\n表面有裂缝\"",
-                                        "paragraph\tHeading 2\t\"构件：line\\nbreak\"",
-                                        "paragraph\tClosing\t\"（以下空白）\""}));
+              (std::vector<std::string>{
+                  "paragraph\tTitle\t\"非金属板厚度检测报告\"", "paragraph\tHeading 1\t\"一、工程信息\"",
+                  "paragraph\tHeading 1\t\"二、构件汇总\"", "paragraph\tHeading 1\t\"三、检测结果\"",
+                  "paragraph\tHeading 2\t\"构件：东墙板\\t部位：3号楼 5层 B-C/2-3轴\"",
+                  "paragraph\tNormal\t\"备注：=1+1\\n表面有裂缝\"", "paragraph\tHeading 2\t\"构件：line\\nbreak\"",
+                  "paragraph\tClosing\t\"（以下空白）\""}));
     // One chart for each component with readings.
     EXPECT_EQ(Lines(dump, "pictures\t"), std::vector<std::string>{"pictures\t2"});
     EXPECT_EQ(Lines(dump, "header\t"), std::vector<std::string>{"header\t\"工程名称：东墙\\t报告编号：R-1\""});
@@ -204,7 +206,7 @@ TEST_F(Docx_Export, Texts_Come_Through_As_Text)
 // (only those given), each component's location in the summary and its heading, its remark under
 // its table, the names in the signature lines. These texts are not limited to what GBK can store,
 // and markup in them stays text.
-TEST_F(Docx_Export, Inspection_Record_Is_Printed_Where_The_Report_Has_It)
+TEST_F(Docx_Export, InspectionRecordIsPrintedWhereTheReportHasIt)
 {
     Fill_Docx_Fixture(Project);
     Inspection_Details &details = Project.Details;
@@ -239,17 +241,16 @@ TEST_F(Docx_Export, Inspection_Record_Is_Printed_Where_The_Report_Has_It)
     EXPECT_EQ(Lines(dump, "cell\t2\t3\t3\t"), std::vector<std::string>{Cell(2, 3, 3, "无测点的部位")});
     EXPECT_EQ(Lines(dump, "cell\t2\t4\t3\t"), std::vector<std::string>{Cell(2, 4, 3, "")});
     EXPECT_EQ(Lines(dump, "paragraph\t"),
-              (std::vector<std::string>{"paragraph\tTitle\t\"非金属板厚度检测报告\"",
-                                        "paragraph\tHeading 1\t\"一、工程信息\"",
-                                        "paragraph\tHeading 1\t\"二、构件汇总\"",
-                                        "paragraph\tHeading 1\t\"三、检测结果\"",
-                                        "paragraph\tHeading 2\t\"构件：东墙板\\t部位：3号楼 5层 B-C/2-3轴 <北> & 東\"",
-                                        "paragraph\tNormal\t\"备注：表面潮湿，\\n复测 <2> & 😀\"",
-                                        "paragraph\tHeading 2\t\"构件：line\\nbreak\"",
-                                        "paragraph\tClosing\t\"（以下空白）\""}));
+              (std::vector<std::string>{
+                  "paragraph\tTitle\t\"非金属板厚度检测报告\"", "paragraph\tHeading 1\t\"一、工程信息\"",
+                  "paragraph\tHeading 1\t\"二、构件汇总\"", "paragraph\tHeading 1\t\"三、检测结果\"",
+                  "paragraph\tHeading 2\t\"构件：东墙板\\t部位：3号楼 5层 B-C/2-3轴 <北> & 東\"",
+                  "paragraph\tNormal\t\"备注：表面潮湿，\\n复测 <2> & 😀\"",
+                  "paragraph\tHeading 2\t\"构件：line\\nbreak\"", "paragraph\tClosing\t\"（以下空白）\""}));
     // The remark follows the summary of its component, before the next component's heading.
-    EXPECT_EQ(Lines(dump, "after\t6\t"), (std::vector<std::string>{"after\t6\t\"备注：表面潮湿，\\n复测 <2> & 😀\"",
-                                                                "after\t6\t\"构件：line\\nbreak\""}));
+    EXPECT_EQ(
+        Lines(dump, "after\t6\t"),
+        (std::vector<std::string>{"after\t6\t\"备注：表面潮湿，\\n复测 <2> & 😀\"", "after\t6\t\"构件：line\\nbreak\""}));
     EXPECT_EQ(Cells_Of(dump, 10), Cells(10, {{"检测：김민수", "审核：李四 😀", "批准：王五"}}));
     EXPECT_EQ(Lines(dump, "reader failed"), std::vector<std::string>{});
 }
