@@ -98,6 +98,7 @@ QStringList Copy_Leaves(int folder)
             ::close(copy);
         return leaves;
     }
+    ::rewinddir(entries); // the copy of the descriptor shares its place in the folder with it
     while (const dirent *entry = ::readdir(entries)) {
         const QString leaf = QFile::decodeName(entry->d_name);
         if (leaf.endsWith(Copy_Suffix) && !leaf.startsWith(QLatin1Char('.')))
