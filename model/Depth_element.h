@@ -78,6 +78,8 @@ public:
     int32_t Points_Num = 0;
     int32_t Depths[Max_Points]; // zero in a new component
     uint8_t Pass_Flags[Max_Points];
+    // Drawn as part of the second sample of the inspection batch (复检构件).
+    bool Second_Sample = false;
 
     // The component's part of the inspection record, in UTF-8 and not limited to what code page
     // 936 can store; the project file keeps them in its extension block. Where it is (部位, at

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Acceptance_rule.h"
 #include "Depth_element.h"
 #include "Inspection_details.h"
 #include "Project_extension.h"
@@ -86,6 +87,8 @@ public:
     S_String Check_Basis;
 
     std::vector<std::unique_ptr<Depth_Element>> Elements;
+    // The rule the project's components and batch are judged by.
+    Acceptance_Rule Rule = Default_Rule();
 
     // The rest of the inspection record, kept in the file's extension block with the components'
     // own fields. A load replaces them as it does the texts.

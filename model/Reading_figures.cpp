@@ -1,0 +1,77 @@
+#include "Reading_figures.h"
+
+#include "Depth_project.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char *const No_Figure = "—";
+
+} // namespace
+
+void Reading_Figures::Add(int32_t reading)
+{
+    Largest = Readings == 0 ? reading : std::max(Largest, reading);
+    Smallest = Readings == 0 ? reading : std::min(Smallest, reading);
+    ++Readings;
+    Sum += reading;
+    const double distance = reading - Running_Mean;
+    Running_Mean += distance / static_cast<double>(Readings);
+    Squares += distance * (reading - Running_Mean);
+}
+
+void Reading_Figures::Add(const Depth_Element &element)
+{
+    for (int32_t i = 0; i < element.Reading_Count(); ++i)
+        Add(element.Depths[i]);
+}
+
+std::string Reading_Figures::Mean_Text() const
+{
+    if (Readings == 0)
+        return No_Figure;
+    // Tenths of a millimetre from the exact sum, rounded half away from zero. A sum beyond what
+    // 20 × sum can hold is far beyond any thickness; the double mean serves it.
+    if (std::abs(Sum) > INT64_MAX / 20) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", Running_Mean);
+        return text;
+    }
+    const int64_t half_away = Sum < 0 ? -Readings : Readings;
+    const int64_t tenths = (20 * Sum + half_away) / (2 * Readings);
+    const int64_t whole = tenths / 10;
+    const std::string sign = tenths < 0 && whole == 0 ? "-" : "";
+    return sign + std::to_string(whole) + "." + std::to_string(std::abs(tenths % 10));
+}
+
+std::string Reading_Figures::Range_Text() const
+{
+    return Readings == 0 ? No_Figure : std::to_string(int64_t{Largest} - Smallest);
+}
+
+std::string Reading_Figures::Deviation_Text() const
+{
+    if (Readings < 2)
+        return No_Figure;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", std::sqrt(std::max(0.0, Squares) / static_cast<double>(Readings - 1)));
+    return text;
+}
+
+Reading_Figures Figures_Of(const Depth_Element &element)
+{
+    Reading_Figures figures;
+    figures.Add(element);
+    return figures;
+}
+
+Reading_Figures Figures_Of(const Depth_Project &project)
+{
+    Reading_Figures figures;
+    for (const auto &element : project.Elements)
+        figures.Add(*element);
+    return figures;
+}
