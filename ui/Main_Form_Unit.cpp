@@ -71,13 +71,14 @@ QSpinBox *Spin_Edit(const char *name, QWidget *parent)
 }
 
 // Places label and edit at the given row and pair of columns of the panel's grid.
-void Add_Labelled(QGridLayout *layout, int row, int pair, const QString &caption, QWidget *edit)
+QLabel *Add_Labelled(QGridLayout *layout, int row, int pair, const QString &caption, QWidget *edit)
 {
     auto *label = new QLabel(caption, edit->parentWidget());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(edit);
     layout->addWidget(label, row, pair * 2);
     layout->addWidget(edit, row, pair * 2 + 1);
+    return label;
 }
 
 } // namespace
@@ -276,6 +277,8 @@ void TMain_Form::Create_Project_Panel()
     Remark_Edit->setObjectName(QStringLiteral("Remark_Edit"));
     Remark_Edit->setTabChangesFocus(true);
     Remark_Edit->setFixedHeight(2 * Edit_Height + Panel_Row_Spacing);
+    Range_Edit = Read_Only_Edit("Range_Edit", Project_Panel);
+    Deviation_Edit = Read_Only_Edit("Deviation_Edit", Project_Panel);
 
     auto *layout = new QGridLayout(Project_Panel);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -284,6 +287,7 @@ void TMain_Form::Create_Project_Panel()
     Add_Labelled(layout, 0, 0, QStringLiteral("构件名称："), Element_Name_Edit);
     Add_Labelled(layout, 0, 1, QStringLiteral("检测日期："), Date_Edit);
     Add_Labelled(layout, 0, 2, QStringLiteral("设计厚度："), Design_Depth_Edit);
+    Add_Labelled(layout, 0, 4, QStringLiteral("标准差："), Deviation_Edit);
     Add_Labelled(layout, 1, 0, QStringLiteral("允许正偏差："), Positive_Limit_Edit);
     Add_Labelled(layout, 1, 1, QStringLiteral("允许负偏差："), Negative_Limit_Edit);
     Add_Labelled(layout, 1, 2, QStringLiteral("最大厚度："), Max_Depth_Edit);
@@ -299,6 +303,8 @@ void TMain_Form::Create_Project_Panel()
     remark_label->setBuddy(Remark_Edit);
     layout->addWidget(remark_label, 3, 0);
     layout->addWidget(Remark_Edit, 3, 1, 1, 7);
+    Add_Labelled(layout, 4, 1, QStringLiteral("标准差："), Deviation_Edit); // below the mean
+    Add_Labelled(layout, 4, 2, QStringLiteral("极差："), Range_Edit);
     layout->setColumnStretch(8, 1);
 
     Project_Info_Box->setWidget(Project_Panel);
@@ -331,18 +337,34 @@ void TMain_Form::Create_Left_Panel()
     Element_List->setColumnWidth(Element_List_Model::Number_Column, 50);
     Element_List->setColumnWidth(Element_List_Model::Name_Column, 100);
     Element_List->setColumnWidth(Element_List_Model::Date_Column, 100);
+    Element_List->setColumnWidth(Element_List_Model::Verdict_Column, 80);
 
     Total_Info_Box = new QGroupBox(QStringLiteral("全部构件信息"), Left_Panel);
     Total_Info_Box->setObjectName(QStringLiteral("Total_Info_Box"));
-    Total_Info_Box->setFixedHeight(109);
+    Total_Info_Box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Total_Points_Num_Edit = Read_Only_Edit("Total_Points_Num_Edit", Total_Info_Box);
     Total_Pass_Points_Num_Edit = Read_Only_Edit("Total_Pass_Points_Num_Edit", Total_Info_Box);
     Total_Pass_Percent_Edit = Read_Only_Edit("Total_Pass_Percent_Edit", Total_Info_Box);
+    Total_Avg_Depth_Edit = Read_Only_Edit("Total_Avg_Depth_Edit", Total_Info_Box);
+    Total_Range_Edit = Read_Only_Edit("Total_Range_Edit", Total_Info_Box);
+    Total_Deviation_Edit = Read_Only_Edit("Total_Deviation_Edit", Total_Info_Box);
+    Total_Components_Edit = Read_Only_Edit("Total_Components_Edit", Total_Info_Box);
+    Total_Pass_Components_Edit = Read_Only_Edit("Total_Pass_Components_Edit", Total_Info_Box);
+    Total_Verdict_Edit = Read_Only_Edit("Total_Verdict_Edit", Total_Info_Box);
+    // "需复检（再抽取 n 个构件）" needs more room than a number.
+    Total_Verdict_Edit->setMinimumWidth(Edit_Width);
+    Total_Verdict_Edit->setMaximumWidth(QWIDGETSIZE_MAX);
     auto *totals = new QGridLayout(Total_Info_Box);
     totals->setVerticalSpacing(6);
     Add_Labelled(totals, 0, 0, QStringLiteral("测点总数："), Total_Points_Num_Edit);
     Add_Labelled(totals, 1, 0, QStringLiteral("合格总数："), Total_Pass_Points_Num_Edit);
     Add_Labelled(totals, 2, 0, QStringLiteral("整体合格率："), Total_Pass_Percent_Edit);
+    Add_Labelled(totals, 3, 0, QStringLiteral("平均厚度："), Total_Avg_Depth_Edit);
+    Add_Labelled(totals, 4, 0, QStringLiteral("极差："), Total_Range_Edit);
+    Add_Labelled(totals, 5, 0, QStringLiteral("标准差："), Total_Deviation_Edit);
+    Component_Count_Labels = {Add_Labelled(totals, 6, 0, QStringLiteral("构件总数："), Total_Components_Edit),
+                              Add_Labelled(totals, 7, 0, QStringLiteral("合格构件数："), Total_Pass_Components_Edit)};
+    Add_Labelled(totals, 8, 0, QStringLiteral("判定："), Total_Verdict_Edit);
 
     auto *layout = new QVBoxLayout(Left_Panel);
     layout->setContentsMargins(0, 0, 0, 0);

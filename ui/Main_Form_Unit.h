@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -28,6 +29,7 @@ class Main_Form_Dialogs;
 class QAction;
 class QUndoCommand;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -168,6 +170,8 @@ private:
     QLineEdit *Pass_Percent_Edit = nullptr;
     QLineEdit *Location_Edit = nullptr;
     QPlainTextEdit *Remark_Edit = nullptr;
+    QLineEdit *Range_Edit = nullptr;
+    QLineEdit *Deviation_Edit = nullptr;
     QSplitter *Top_Splitter = nullptr;
     QSplitter *Left_Splitter = nullptr;
     QSplitter *Right_Splitter = nullptr;
@@ -177,6 +181,14 @@ private:
     QLineEdit *Total_Points_Num_Edit = nullptr;
     QLineEdit *Total_Pass_Points_Num_Edit = nullptr;
     QLineEdit *Total_Pass_Percent_Edit = nullptr;
+    QLineEdit *Total_Avg_Depth_Edit = nullptr;
+    QLineEdit *Total_Range_Edit = nullptr;
+    QLineEdit *Total_Deviation_Edit = nullptr;
+    QLineEdit *Total_Verdict_Edit = nullptr;
+    QLineEdit *Total_Components_Edit = nullptr;
+    QLineEdit *Total_Pass_Components_Edit = nullptr;
+    // The captions of the two edits above, shown with them.
+    std::array<QLabel *, 2> Component_Count_Labels{};
     QWidget *Element_Panel = nullptr;
     QWidget *Element_View = nullptr;
     S_String_Grid *Data_View_Grid = nullptr;

@@ -62,6 +62,7 @@ bool TMain_Form::Change_Element(int item, const QString &step, bool merging,
     if (!changed)
         return false;
     Record_Element_Change(item, before, step, merging);
+    Element_Model->Row_Changed(item); // its verdict
     Show_Totals();
     if (item == Current_Item) {
         Show_Current_Again();

@@ -183,6 +183,7 @@ void TMain_Form::Take_Project(Depth_Project &&project, const QString &path)
     Project.Clear_Elements();
     Set_Texts(Project, Texts_Of(project));
     Project.Extension = std::move(project.Extension);
+    Project.Rule = project.Rule;
     Project.Elements = std::move(project.Elements);
     project.Elements.clear();
     Current_Item = No_Item;

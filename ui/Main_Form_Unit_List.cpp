@@ -1,12 +1,15 @@
 // The component list, the current component's panel and grid, and the project totals.
 #include "Main_Form_Unit.h"
 
+#include "Batch_judgement.h"
 #include "Element_List_Model.h"
+#include "Reading_figures.h"
 #include "S_date_edit.h"
 #include "S_edit_mark.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -123,8 +126,12 @@ void TMain_Form::Show_Element(const Depth_Element *element)
     const int32_t passes = Counted_Passes(shown);
     Max_Depth_Edit->setText(statistic(shown.Max_Depth));
     Min_Depth_Edit->setText(statistic(shown.Min_Depth));
-    Avg_Depth_Edit->setText(statistic(shown.Avg_Depth));
     Points_Number_Edit->setText(QString::number(shown.Reading_Count()));
+    // The mean, 极差 and 标准差 come from the readings; the stored whole-number mean stays in the file.
+    const Reading_Figures figures = Figures_Of(shown);
+    Avg_Depth_Edit->setText(QString::fromStdString(figures.Mean_Text()));
+    Range_Edit->setText(QString::fromStdString(figures.Range_Text()));
+    Deviation_Edit->setText(QString::fromStdString(figures.Deviation_Text()));
     Pass_Points_Num_Edit->setText(QString::number(passes));
     Pass_Percent_Edit->setText(QString::fromStdString(Pass_Rate_Text(passes, shown.Reading_Count())));
     Show_Readings(shown);
@@ -147,7 +154,7 @@ void TMain_Form::Show_No_Element()
         Mark_Edit(edit, QString());
     }
     for (QLineEdit *edit : {Max_Depth_Edit, Min_Depth_Edit, Points_Number_Edit, Avg_Depth_Edit, Pass_Points_Num_Edit,
-                            Pass_Percent_Edit})
+                            Pass_Percent_Edit, Range_Edit, Deviation_Edit})
         edit->clear();
     Show_Readings(Depth_Element());
 }
@@ -204,4 +211,17 @@ void TMain_Form::Show_Totals()
     Total_Points_Num_Edit->setText(QString::number(Totals.Points));
     Total_Pass_Points_Num_Edit->setText(QString::number(Totals.Passes));
     Total_Pass_Percent_Edit->setText(QString::fromStdString(Totals.Pass_Rate()));
+    const Reading_Figures figures = Figures_Of(Project);
+    Total_Avg_Depth_Edit->setText(QString::fromStdString(figures.Mean_Text()));
+    Total_Range_Edit->setText(QString::fromStdString(figures.Range_Text()));
+    Total_Deviation_Edit->setText(QString::fromStdString(figures.Deviation_Text()));
+    const Batch_Judgement judgement = Judge_Batch(Project, Project.Rule);
+    Total_Verdict_Edit->setText(QString::fromStdString(Verdict_Display(judgement)));
+    // Component counts mean something only for a rule that judges components.
+    const bool by_component = Project.Rule.What == Acceptance_Rule::Components;
+    Total_Components_Edit->setText(QString::number(judgement.Components));
+    Total_Pass_Components_Edit->setText(QString::number(judgement.Passing_Components));
+    for (QWidget *shown : {static_cast<QWidget *>(Total_Components_Edit), static_cast<QWidget *>(Total_Pass_Components_Edit),
+                           static_cast<QWidget *>(Component_Count_Labels[0]), static_cast<QWidget *>(Component_Count_Labels[1])})
+        shown->setVisible(by_component);
 }

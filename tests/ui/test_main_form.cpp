@@ -128,6 +128,10 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
         {"Avg_Depth_Edit", "平均厚度："},     {"Pass_Points_Num_Edit", "合格点数："},
         {"Pass_Percent_Edit", "合格率："},    {"Total_Points_Num_Edit", "测点总数："},
         {"Total_Pass_Points_Num_Edit", "合格总数："}, {"Total_Pass_Percent_Edit", "整体合格率："},
+        {"Range_Edit", "极差："},             {"Deviation_Edit", "标准差："},
+        {"Total_Avg_Depth_Edit", "平均厚度："}, {"Total_Range_Edit", "极差："},
+        {"Total_Deviation_Edit", "标准差："}, {"Total_Components_Edit", "构件总数："},
+        {"Total_Pass_Components_Edit", "合格构件数："}, {"Total_Verdict_Edit", "判定："},
     };
     for (const auto &[name, caption] : edits) {
         auto *edit = Form->findChild<QWidget *>(QLatin1String(name));
@@ -140,7 +144,8 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
     for (QWidget *read_only : {Child<QLineEdit>("Max_Depth_Edit"), Child<QLineEdit>("Min_Depth_Edit"), Child<QLineEdit>("Points_Number_Edit"),
                                Child<QLineEdit>("Avg_Depth_Edit"), Child<QLineEdit>("Pass_Points_Num_Edit"), Child<QLineEdit>("Pass_Percent_Edit"),
                                Child<QLineEdit>("Total_Points_Num_Edit"), Child<QLineEdit>("Total_Pass_Points_Num_Edit"),
-                               Child<QLineEdit>("Total_Pass_Percent_Edit")})
+                               Child<QLineEdit>("Total_Pass_Percent_Edit"), Child<QLineEdit>("Range_Edit"),
+                               Child<QLineEdit>("Deviation_Edit"), Child<QLineEdit>("Total_Verdict_Edit")})
         EXPECT_FALSE(read_only->isEnabled()) << read_only->objectName().toStdString();
     for (QSpinBox *spin : {Child<QSpinBox>("Design_Depth_Edit"), Child<QSpinBox>("Positive_Limit_Edit"), Child<QSpinBox>("Negative_Limit_Edit")}) {
         EXPECT_FALSE(spin->isEnabled()); // until the project has a component
@@ -157,7 +162,7 @@ TEST_F(Main_Form_Layout_Test, PanelListAndGridAreLaidOutAsLabelledControls)
     QStringList headers;
     for (int column = 0; column < List()->model()->columnCount(); ++column)
         headers << List()->model()->headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, QStringList({"序号", "构件名称", "日期"}));
+    EXPECT_EQ(headers, QStringList({"序号", "构件名称", "日期", "判定"}));
     EXPECT_EQ(List()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(List()->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(Grid()->columnCount(), 4);
@@ -172,14 +177,14 @@ TEST_F(Main_Form_Layout_Test, StartsWithAnEmptyPanelAndZeroTotals)
     const auto panel = [&] {
         QStringList texts;
         for (const char *name : {"Element_Name_Edit", "Max_Depth_Edit", "Min_Depth_Edit", "Points_Number_Edit",
-                                 "Avg_Depth_Edit", "Pass_Points_Num_Edit", "Pass_Percent_Edit"})
+                                 "Avg_Depth_Edit", "Pass_Points_Num_Edit", "Pass_Percent_Edit", "Range_Edit", "Deviation_Edit"})
             texts << Child<QLineEdit>(name)->text();
         texts << Child<S_Date_Edit>("Date_Edit")->text();
         for (const char *name : {"Design_Depth_Edit", "Positive_Limit_Edit", "Negative_Limit_Edit"})
             texts << Child<QSpinBox>(name)->text();
         return texts;
     };
-    const QStringList empty(11, QString());
+    const QStringList empty(13, QString());
     EXPECT_EQ(List_Rows(), 0);
     EXPECT_EQ(Selected_Row(), -1);
     EXPECT_EQ(Form->Current_Reading(), -1);
@@ -187,12 +192,18 @@ TEST_F(Main_Form_Layout_Test, StartsWithAnEmptyPanelAndZeroTotals)
     EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "0");
     EXPECT_EQ(Child<QLineEdit>("Total_Pass_Points_Num_Edit")->text(), "0");
     EXPECT_EQ(Child<QLineEdit>("Total_Pass_Percent_Edit")->text(), "0.00%");
+    EXPECT_EQ(Child<QLineEdit>("Total_Avg_Depth_Edit")->text(), "—");
+    EXPECT_EQ(Child<QLineEdit>("Total_Deviation_Edit")->text(), "—");
+    // A project without a chosen rule judges single readings: no batch verdict, no component counts.
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), "—");
+    EXPECT_TRUE(Child<QLineEdit>("Total_Components_Edit")->isHidden());
+    EXPECT_TRUE(Child<QLineEdit>("Total_Pass_Components_Edit")->isHidden());
     EXPECT_EQ(Grid()->Cells(1, 0), QStringLiteral("厚度值(mm)"));
 
     // A new component shows its own values: none derived from readings it does not have.
     Action("Create_Component_Act")->trigger();
     EXPECT_EQ(panel(), (QStringList{QStringLiteral("新构件"), QStringLiteral("—"), QStringLiteral("—"), "0",
-                                    QStringLiteral("—"), "0", "0.00%", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), "0", "8", "-5"}));
+                                    QStringLiteral("—"), "0", "0.00%", QStringLiteral("—"), QStringLiteral("—"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), "0", "8", "-5"}));
     Dialogs.Choice_Answers.push_back(QStringLiteral("不保存"));
     Action("New_Act")->trigger();
     EXPECT_EQ(panel(), empty);
@@ -232,11 +243,40 @@ TEST_F(Main_Form_List_Test, WorkedExampleShowsDeviationsVerdictsAndStatistics)
     EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "不合格", "合格", "不合格"}));
     EXPECT_EQ(Child<QLineEdit>("Max_Depth_Edit")->text(), "13");
     EXPECT_EQ(Child<QLineEdit>("Min_Depth_Edit")->text(), "6");
-    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9");
+    // The mean with one decimal; the stored whole-number mean stays 9.
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9.5");
+    EXPECT_EQ(Child<QLineEdit>("Range_Edit")->text(), "7");
+    EXPECT_EQ(Child<QLineEdit>("Deviation_Edit")->text(), "3.5");
     EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
     EXPECT_EQ(Child<QLineEdit>("Pass_Percent_Edit")->text(), "50.00%");
+    EXPECT_EQ(List()->model()->index(0, 3).data().toString(), QStringLiteral("50.00%"));
     EXPECT_EQ(Child<QSpinBox>("Positive_Limit_Edit")->value(), 2);
     EXPECT_EQ(Child<QSpinBox>("Negative_Limit_Edit")->value(), -3);
+}
+
+TEST_F(Main_Form_List_Test, ARuleThatJudgesComponentsShowsTheirVerdictsAndTheBatchVerdict)
+{
+    Staged.Rule = *Find_Rule("GB 50204-2015 楼板厚度");
+    for (const char *name : {"A", "B", "C"})
+        Add(name, {120, 121, 119}, 120, 10, -5);
+    Add("thin", {110, 111, 112}, 120, 10, -5); // mean 111: 9 below
+    Add("none", {}, 120, 10, -5);
+    Show_Added();
+    const std::vector<QString> verdicts = {List_Text(0, 3), List_Text(1, 3), List_Text(2, 3), List_Text(3, 3), List_Text(4, 3)};
+    EXPECT_EQ(verdicts, (std::vector<QString>{"合格", "合格", "合格", "不合格", "—"}));
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 4 个构件）"));
+    EXPECT_FALSE(Child<QLineEdit>("Total_Components_Edit")->isHidden());
+    EXPECT_EQ(Child<QLineEdit>("Total_Components_Edit")->text(), "4");
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Components_Edit")->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>("Total_Avg_Depth_Edit")->text(), "117.8"); // 1413 / 12 = 117.75
+    EXPECT_EQ(Child<QLineEdit>("Total_Range_Edit")->text(), "11");
+
+    // A thinner design makes the thin component pass: its row and the batch follow at once.
+    Click_Row(3);
+    Child<QSpinBox>("Design_Depth_Edit")->setValue(115);
+    EXPECT_EQ(List_Text(3, 3), QStringLiteral("合格"));
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("合格"));
+    EXPECT_EQ(Child<QLineEdit>("Total_Pass_Components_Edit")->text(), "4");
 }
 
 TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)

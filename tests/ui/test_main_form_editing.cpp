@@ -185,7 +185,7 @@ TEST_F(Main_Form_Editing_Test, TypingIntoAComponentWithoutReadingsMakesItsFirstR
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Readings(*element), std::vector<int>{9});
     EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "1");
-    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9");
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9.0");
     EXPECT_EQ(Grid()->Cells(3, 1), QStringLiteral("合格"));
     EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "3");
     QTest::keyClicks(editor, "9");
@@ -219,7 +219,7 @@ TEST_F(Main_Form_Editing_Test, AddDataOnAComponentWithoutReadingsGivesItAReading
     EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), "1");
     Type_In_Cell(1, 1, "9");
     EXPECT_EQ(Readings(*element), std::vector<int>{9});
-    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9");
+    EXPECT_EQ(Child<QLineEdit>("Avg_Depth_Edit")->text(), "9.0");
 }
 
 // Enter or Down while editing goes on in the row below; below the last reading a new empty

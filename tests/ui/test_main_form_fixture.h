@@ -189,6 +189,7 @@ protected:
         Depth_Project project;
         for (int i = 0; i < Depth_Project::Text_Count; ++i)
             project.Text(i) = Staged.Text(i);
+        project.Rule = Staged.Rule;
         for (const auto &element : Form->Open_Project().Elements)
             project.Elements.push_back(std::make_unique<Depth_Element>(*element));
         for (auto &element : Staged.Elements)
