@@ -1,13 +1,15 @@
 #include "Batch_judgement.h"
 
 #include "Depth_project.h"
+#include "Element_summary.h"
 
 namespace {
 
-bool Deviation_Passes(const Depth_Element &element, int64_t value)
+// A thickness (a reading, or a rounded mean) within the component's allowed band.
+bool Within_Band(const Depth_Element &element, int64_t thickness)
 {
-    const int64_t deviation = value - element.Design_Depth;
-    return deviation >= element.Negative_Limit && deviation <= element.Positive_Limit;
+    const Allowed_Band band = element.Allowed_Thickness();
+    return thickness >= band.Lower && thickness <= band.Upper;
 }
 
 // Beyond k times the limit on the deviation's side, k = cap_tenths / 10.
@@ -15,7 +17,7 @@ bool Beyond_Cap(const Depth_Element &element, int32_t reading, int32_t cap_tenth
 {
     if (cap_tenths <= 0)
         return false;
-    const int64_t deviation_tenths = (int64_t{reading} - element.Design_Depth) * 10;
+    const int64_t deviation_tenths = element.Deviation(reading) * 10;
     return deviation_tenths > int64_t{cap_tenths} * element.Positive_Limit ||
            deviation_tenths < int64_t{cap_tenths} * element.Negative_Limit;
 }
@@ -38,7 +40,7 @@ struct Sample {
         Readings += count;
         int64_t passing_readings = 0;
         for (int32_t i = 0; i < count; ++i) {
-            const bool pass = Deviation_Passes(element, element.Depths[i]);
+            const bool pass = Within_Band(element, element.Depths[i]);
             passing_readings += pass;
             Beyond_Cap = Beyond_Cap || (!pass && ::Beyond_Cap(element, element.Depths[i], rule.Cap_Tenths));
         }
@@ -91,7 +93,24 @@ Component_Verdict Judge_Component(const Depth_Element &element, const Acceptance
 {
     if (rule.What != Acceptance_Rule::Components || element.Reading_Count() == 0)
         return Component_Verdict::Not_Judged;
-    return Deviation_Passes(element, Rounded_Mean(element)) ? Component_Verdict::Pass : Component_Verdict::Fail;
+    return Within_Band(element, Rounded_Mean(element)) ? Component_Verdict::Pass : Component_Verdict::Fail;
+}
+
+std::string Component_Verdict_Text(const Depth_Element &element, const Acceptance_Rule &rule)
+{
+    if (element.Reading_Count() == 0)
+        return "—";
+    if (rule.What == Acceptance_Rule::Readings)
+        return Pass_Rate_Text(Counted_Passes(element), element.Reading_Count());
+    switch (Judge_Component(element, rule)) {
+    case Component_Verdict::Pass:
+        return Verdict_Text(true);
+    case Component_Verdict::Fail:
+        return Verdict_Text(false);
+    case Component_Verdict::Not_Judged:
+        break;
+    }
+    return "—";
 }
 
 std::string Batch_Judgement::Pass_Rate() const

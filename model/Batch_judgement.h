@@ -20,6 +20,9 @@ enum class Component_Verdict { Not_Judged, Pass, Fail };
 // For a rule that judges components: whether the rounded mean lies within the component's
 // limits. Not_Judged for a component without readings and for a rule that judges readings.
 Component_Verdict Judge_Component(const Depth_Element &element, const Acceptance_Rule &rule);
+// What a component's 判定 shows: 合格 or 不合格 for a rule that judges components, its pass
+// rate for one that judges readings; "—" without readings.
+std::string Component_Verdict_Text(const Depth_Element &element, const Acceptance_Rule &rule);
 
 // The verdict of the batch and the counts it comes from. Counts are of the rule's kind: the
 // judged components (those with readings) or the readings.

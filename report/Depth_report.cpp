@@ -2,8 +2,10 @@
 
 #include "Depth_project.h"
 #include "Element_chart.h"
+#include "Batch_judgement.h"
 #include "Element_summary.h"
 #include "Inspection_detail_names.h"
+#include "Reading_figures.h"
 #include "Program_version.h"
 #include "S_grid_report.h"
 #include "S_text_codec.h"
@@ -16,6 +18,8 @@
 
 #include <array>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,7 +119,7 @@ struct Depth_Report::Impl {
 
     // The group parameters of element, as its group's end sets them. The counts are those the
     // window's panel shows: the readings the component holds and the passes counted for them.
-    static void Set_Component_Parameters(S_Grid_Report &report, const Depth_Element &element)
+    void Set_Component_Parameters(S_Grid_Report &report, const Depth_Element &element) const
     {
         const int32_t count = element.Reading_Count();
         const int32_t passes = Counted_Passes(element);
@@ -127,7 +131,7 @@ struct Depth_Report::Impl {
         Set_Parameter(report, "Comp_Max_Depth", QString::number(element.Max_Depth));
         Set_Parameter(report, "Comp_Min_Depth", QString::number(element.Min_Depth));
         Set_Parameter(report, "Comp_Points_Num", QString::number(count));
-        Set_Parameter(report, "Comp_Avg_Depth", QString::number(element.Avg_Depth));
+        Set_Figures(report, "Comp_", Figures_Of(element));
         Set_Parameter(report, "Comp_Pass_Points_Num", QString::number(passes));
         Set_Parameter(report, "Comp_Pass_Percent", QString::fromStdString(Pass_Rate_Text(passes, count)));
         Set_Parameter(report, "Comp_Location", QString::fromStdString(element.Location));
@@ -135,6 +139,15 @@ struct Depth_Report::Impl {
         Set_Parameter(report, "Comp_Remark", remark);
         // The line under the component's table, printed only when there is a remark.
         Set_Parameter(report, "Comp_Remark_Line", remark.isEmpty() ? QString() : QStringLiteral("备注：") + remark);
+        Set_Parameter(report, "Comp_Verdict", QString::fromStdString(Component_Verdict_Text(element, Project.Rule)));
+    }
+
+    // The mean with one decimal, 极差 and 标准差, under the names prefix + Avg_Depth, Range, Std_Dev.
+    static void Set_Figures(S_Grid_Report &report, const std::string &prefix, const Reading_Figures &figures)
+    {
+        Set_Parameter(report, (prefix + "Avg_Depth").c_str(), QString::fromStdString(figures.Mean_Text()));
+        Set_Parameter(report, (prefix + "Range").c_str(), QString::fromStdString(figures.Range_Text()));
+        Set_Parameter(report, (prefix + "Std_Dev").c_str(), QString::fromStdString(figures.Deviation_Text()));
     }
 
     // A summary row: the component's number in the project and its group parameters; one without
@@ -148,17 +161,40 @@ struct Depth_Report::Impl {
         Set_Parameter(report, "Comp_Number", QString::number(row + 1));
         if (element->Reading_Count() > 0)
             return;
-        for (const char *name : {"Comp_Max_Depth", "Comp_Min_Depth", "Comp_Avg_Depth"})
+        for (const char *name : {"Comp_Max_Depth", "Comp_Min_Depth", "Comp_Avg_Depth", "Comp_Range", "Comp_Std_Dev"})
             Set_Parameter(report, name, QString());
         Set_Parameter(report, "Comp_Pass_Percent", QString::fromUtf8(No_Readings_Text()));
     }
 
-    void Set_Totals(S_Grid_Report &report) const
+    // The totals, the batch verdict and the conclusion: worked out once a run, as they take every
+    // reading, and given to every band that shows the summary or a group (the report's footer,
+    // with 四、检测结论, belongs to the last group).
+    void Work_Out_Totals()
     {
         const Project_Totals totals = Sum_Totals(Project);
-        Set_Parameter(report, "Total_Points_Num", QString::number(totals.Points));
-        Set_Parameter(report, "Total_Pass_Points_Num", QString::number(totals.Passes));
-        Set_Parameter(report, "Total_Pass_Percent", QString::fromStdString(totals.Pass_Rate()));
+        const Reading_Figures figures = Figures_Of(Project);
+        const Batch_Judgement judgement = Judge_Batch(Project, Project.Rule);
+        // Components are counted as passing only by a rule that judges them.
+        const bool by_component = Project.Rule.What == Acceptance_Rule::Components;
+        Totals = {
+            {"Total_Points_Num", QString::number(totals.Points)},
+            {"Total_Pass_Points_Num", QString::number(totals.Passes)},
+            {"Total_Pass_Percent", QString::fromStdString(totals.Pass_Rate())},
+            {"Total_Avg_Depth", QString::fromStdString(figures.Mean_Text())},
+            {"Total_Range", QString::fromStdString(figures.Range_Text())},
+            {"Total_Std_Dev", QString::fromStdString(figures.Deviation_Text())},
+            {"Total_Components", QString::number(judgement.Components)},
+            {"Total_Pass_Components", by_component ? QString::number(judgement.Passing_Components) : QStringLiteral("—")},
+            {"Total_Verdict", QString::fromStdString(Verdict_Display(judgement))},
+            {"Rule_Name", QString::fromStdString(Project.Rule.Name)},
+            {"Conclusion", QString::fromStdString(Conclusion_Sentence(judgement, Project.Rule))},
+        };
+    }
+
+    void Set_Totals(S_Grid_Report &report) const
+    {
+        for (const auto &[name, value] : Totals)
+            Set_Parameter(report, name, value);
     }
 
     const Depth_Element *Group_Element(int group) const
@@ -178,6 +214,7 @@ struct Depth_Report::Impl {
             Detail_Texts[d] = QString::fromStdString(Project.Details.*Inspection_Detail_Texts[d].Member);
         Detail_Texts.back() = QString::fromStdString(Valid_Until_Text(Project.Details));
         Engine.Set_Summary_Rows(static_cast<int>(Project.Element_Count()));
+        Work_Out_Totals();
         // The one place where the document's title and creator are given: print queues list the
         // job by the title, and both end up in the PDF.
         // The creator names the template too, so that a report tells which layout made it.
@@ -197,6 +234,7 @@ struct Depth_Report::Impl {
     std::array<QString, Inspection_Detail_Texts.size() + 1> Detail_Texts;
     // The component of each group, in group order, noted as each group ends.
     std::vector<int32_t> Group_Elements;
+    std::vector<std::pair<const char *, QString>> Totals;
     // The counters of the run going on; none between runs.
     Feeding_Counters *Counters = nullptr;
 };
@@ -218,17 +256,17 @@ Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(pr
             D->Set_Reading_Fields(*element, record);
     };
     engine.On_Seek_Group = [this](S_Grid_Report &sender, int group) {
+        D->Set_Totals(sender);
         if (const Depth_Element *element = D->Group_Element(group))
-            Impl::Set_Component_Parameters(sender, *element);
+            D->Set_Component_Parameters(sender, *element);
     };
     engine.On_Draw_Chart = [this](S_Grid_Report &, QPainter &painter, const QRectF &area, int group) {
         if (const Depth_Element *element = D->Group_Element(group))
             Draw_Element_Chart(painter, area, painter.device()->logicalDpiX() / Chart_Screen_Dpi, *element);
     };
     engine.On_Seek_Summary = [this](S_Grid_Report &sender, int row) {
-        if (row < 0)
-            D->Set_Totals(sender);
-        else
+        D->Set_Totals(sender);
+        if (row >= 0)
             D->Set_Summary_Parameters(sender, row);
     };
 }
@@ -394,5 +432,5 @@ void Depth_Report::Depth_Grid_ReportGroupEnd(S_Grid_Report &sender, int)
         return;
     Trace_Message("g_title = %d\n", position);
     D->Group_Elements.push_back(position);
-    Impl::Set_Component_Parameters(sender, *element);
+    D->Set_Component_Parameters(sender, *element);
 }

@@ -2,7 +2,6 @@
 
 #include "Batch_judgement.h"
 #include "Depth_project.h"
-#include "Element_summary.h"
 #include "S_text_codec.h"
 
 Element_List_Model::Element_List_Model(const Depth_Project &project, QObject *parent)
@@ -23,25 +22,6 @@ void Element_List_Model::Row_Changed(int row)
     emit dataChanged(index(row, Name_Column), index(row, Verdict_Column), {Qt::DisplayRole});
 }
 
-namespace {
-
-QString Verdict_Of(const Depth_Element &element, const Acceptance_Rule &rule)
-{
-    const QString second = element.Second_Sample ? QStringLiteral("复检 ") : QString();
-    if (rule.What == Acceptance_Rule::Readings)
-        return second + QString::fromStdString(Pass_Rate_Text(Counted_Passes(element), element.Reading_Count()));
-    switch (Judge_Component(element, rule)) {
-    case Component_Verdict::Pass:
-        return second + QString::fromUtf8(Verdict_Text(true));
-    case Component_Verdict::Fail:
-        return second + QString::fromUtf8(Verdict_Text(false));
-    case Component_Verdict::Not_Judged:
-        break;
-    }
-    return second + QStringLiteral("—");
-}
-
-} // namespace
 
 int Element_List_Model::rowCount(const QModelIndex &parent) const
 {
@@ -70,7 +50,8 @@ QVariant Element_List_Model::data(const QModelIndex &index, int role) const
     case Date_Column:
         return Gbk_To_QString(element->Check_Date.str());
     case Verdict_Column:
-        return Verdict_Of(*element, Project.Rule);
+        return (element->Second_Sample ? QStringLiteral("复检 ") : QString()) +
+               QString::fromStdString(Component_Verdict_Text(*element, Project.Rule));
     default:
         return {};
     }

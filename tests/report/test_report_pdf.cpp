@@ -1,5 +1,6 @@
 // The report as a PDF file, read back with the poppler tools: what a reader of the report sees.
 #include "Depth_report.h"
+#include "Acceptance_rule.h"
 #include "Program_version.h"
 #include "Report_pdf_command.h"
 #include "Report_test_support.h"
@@ -170,12 +171,12 @@ TEST_F(Report_Pdf_Test, HoldsTitleProjectTextsEveryReadingAndEachSummaryInOrder)
         at = Find_Words(words, at, row);
         ASSERT_GE(at, 0) << row.join(' ').toStdString();
     }
-    at = Find_Words(words, at, {"最大值(mm)", "109", "最小值(mm)", "94", "平均值(mm)", "99", "测点数", "4",
+    at = Find_Words(words, at, {"最大值(mm)", "109", "最小值(mm)", "94", "平均值(mm)", "99.5", "测点数", "4",
                                 "合格点数", "2", "合格率", "50.00%"});
     ASSERT_GE(at, 0);
     at = Find_Words(words, at, {QStringLiteral("构件：侧墙")});
     at = Find_Words(words, at, {"3", "250", "0", "合格"});
-    at = Find_Words(words, at, {"最大值(mm)", "252", "最小值(mm)", "247", "平均值(mm)", "249", "测点数", "3",
+    at = Find_Words(words, at, {"最大值(mm)", "252", "最小值(mm)", "247", "平均值(mm)", "249.7", "测点数", "3",
                                 "合格点数", "3", "合格率", "100.00%"});
     ASSERT_GE(at, 0);
     for (int n = 0; n < 3; ++n) {
@@ -241,16 +242,17 @@ TEST(Report_Summary, ListsEveryComponentAndTheProjectTotals)
     qsizetype at = Find_Words(words, 0, {QStringLiteral("二、构件汇总")});
     ASSERT_GE(at, 0);
     const QStringList rows[] = {
-        {"1", "顶板", "2026/12/01", "100", "-5", "～", "+8", "4", "109", "94", "99", "2", "50.00%"},
-        {"2", "Empty", "2026/12/01", "100", "-5", "～", "+8", "0", "0", "无测点"},
-        {"3", "Stored", "2026/12/01", "100", "-5", "～", "+8", "0", "0", "无测点"},
-        {"4", "Wall", "2026/12/01", "250", "-2", "～", "+3", "2", "252", "250", "251", "2", "100.00%"},
+        {"1", "顶板", "2026/12/01", "100", "-5", "～", "+8", "4", "109", "94", "99.5", "15", "6.9", "2", "50.00%", "50.00%"},
+        {"2", "Empty", "2026/12/01", "100", "-5", "～", "+8", "0", "0", "无测点", "—"},
+        {"3", "Stored", "2026/12/01", "100", "-5", "～", "+8", "0", "0", "无测点", "—"},
+        {"4", "Wall", "2026/12/01", "250", "-2", "～", "+3", "2", "252", "250", "251.0", "2", "1.4", "2", "100.00%", "100.00%"},
     };
     for (const QStringList &row : rows) {
         at = Find_Words(words, at, row);
         ASSERT_GE(at, 0) << row.join(' ').toStdString();
     }
-    at = Find_Words(words, at, {"测点总数", "6", "合格总数", "4", "整体合格率", "66.67%"});
+    at = Find_Words(words, at, {"测点总数", "6", "合格总数", "4", "整体合格率", "66.67%", "平均厚度", "150.0", "极差",
+                                "158", "标准差", "78.4", "评定规则", "逐点判定", "判定", "—"});
     ASSERT_GE(at, 0);
     // Then the readings of the components that have them.
     at = Find_Words(words, at, {QStringLiteral("三、检测结果")});
@@ -258,6 +260,39 @@ TEST(Report_Summary, ListsEveryComponentAndTheProjectTotals)
     at = Find_Words(words, at, {QStringLiteral("构件：Wall")});
     EXPECT_GE(at, 0);
     EXPECT_EQ(Find_Words(words, 0, {QStringLiteral("构件：Empty")}), -1);
+}
+
+// A project judged by a rule that judges components: each component's verdict in the summary and
+// in its block, the batch verdict with the component counts, and the conclusion sentence.
+TEST(Report_Summary, ConcludesWithTheVerdictOfTheProjectsRule)
+{
+    Depth_Project project;
+    Fill_Project_Texts(project);
+    project.Rule = *Find_Rule("GB 50204-2015 楼板厚度");
+    for (int i = 0; i < 3; ++i)
+        Add_Component(project, "Good", 120, {114, 115, 115}, 10, -5); // mean 114.67 rounds to 115: passes
+    Add_Component(project, "Thin", 120, {110, 111, 112}, 10, -5);
+    Depth_Report report(project);
+    ASSERT_TRUE(report.Load_Template(Default_Template_Path()));
+    Scratch_Folder folder;
+    const QString pdf = folder.File(QStringLiteral("rule.pdf"));
+    QString error;
+    ASSERT_TRUE(report.Export_Pdf(pdf, &error)) << error.toStdString();
+
+    const QStringList words = Pdf_Words(pdf);
+    qsizetype at = Find_Words(words, 0, {"1", "Good", "2026/12/01", "120", "-5", "～", "+10", "3", "115", "114", "114.7",
+                                         "1", "0.6", "2", "66.67%", "合格"});
+    at = Find_Words(words, at, {"4", "Thin", "2026/12/01", "120", "-5", "～", "+10", "3", "112", "110", "111.0", "2",
+                                "1.0", "0", "0.00%", "不合格"});
+    at = Find_Words(words, at, {"评定规则", "GB", "50204-2015", "楼板厚度", "判定", "需复检（再抽取", "4", "个构件）"});
+    ASSERT_GE(at, 0);
+    at = Find_Words(words, at, {"构件：Thin"});
+    at = Find_Words(words, at, {"极差(mm)", "2", "标准差(mm)", "1.0", "判定", "不合格"});
+    at = Find_Words(words, at, {"四、检测结论"});
+    ASSERT_GE(at, 0);
+    const QString rest = words.mid(at).join(QString());
+    EXPECT_TRUE(rest.startsWith(QStringLiteral("依据GB50204-2015，共检测构件4个，合格3个，合格率75.00%，应再抽取4个构件复检。")))
+        << rest.left(80).toStdString();
 }
 
 // The chart under a component's header, as a reader of the PDF sees it: drawn as vectors (the

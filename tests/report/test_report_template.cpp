@@ -49,7 +49,9 @@ TEST(Report_Template, DefaultTemplateDeclaresTheReportFieldsAndParameters)
                            "Comp_Negative_Limit", "Comp_Max_Depth", "Comp_Min_Depth", "Comp_Points_Num",
                            "Comp_Avg_Depth", "Comp_Pass_Points_Num", "Comp_Pass_Percent", "Comp_Location",
                            "Comp_Remark", "Comp_Remark_Line", "Comp_Number",
-                           "Total_Points_Num", "Total_Pass_Points_Num", "Total_Pass_Percent"}));
+                           "Total_Points_Num", "Total_Pass_Points_Num", "Total_Pass_Percent", "Comp_Range",
+                           "Comp_Std_Dev", "Comp_Verdict", "Total_Avg_Depth", "Total_Range", "Total_Std_Dev",
+                           "Total_Components", "Total_Pass_Components", "Total_Verdict", "Rule_Name", "Conclusion"}));
     EXPECT_EQ(layout.Version, Report_Template_Version);
     EXPECT_EQ(layout.Page_Size.id(), QPageSize::A4);
     for (int i = 0; i < Report_Band_Count; ++i)

@@ -4,7 +4,9 @@
 
 #include "Depth_config.h"
 #include "Depth_element.h"
+#include "Batch_judgement.h"
 #include "Element_summary.h"
+#include "Reading_figures.h"
 #include "Report_Preview_Form.h"
 
 #include <QDir>
@@ -253,8 +255,8 @@ std::vector<Printed_Component> Printed_Results(const QStringList &words)
         } else if (components.empty()) {
             continue;
         } else if (words[i] == QStringLiteral("最大值(mm)")) {
-            components.back().Statistics = words.mid(i, 12);
-            i += 11;
+            components.back().Statistics = words.mid(i, 18);
+            i += 17;
         } else if (i + 3 < words.size() && (words[i + 3] == pass || words[i + 3] == fail) && Is_Integer(words[i]) &&
                    Is_Integer(words[i + 1]) && Is_Integer(words[i + 2])) {
             components.back().Rows.push_back(words.mid(i, 4));
@@ -277,13 +279,18 @@ std::vector<Printed_Component> Expected_Results(const Depth_Project &project)
             component.Rows.push_back({QString::number(i + 1), QString::number(element->Depths[i]),
                                       QString::number(element->Depths[i] - element->Design_Depth),
                                       QString::fromUtf8(Verdict_Text(element->Pass_Flags[i] == 1))});
+        const Reading_Figures figures = Figures_Of(*element);
         component.Statistics = QStringList{QStringLiteral("最大值(mm)"), QString::number(element->Max_Depth),
                                            QStringLiteral("最小值(mm)"), QString::number(element->Min_Depth),
-                                           QStringLiteral("平均值(mm)"), QString::number(element->Avg_Depth),
+                                           QStringLiteral("平均值(mm)"), QString::fromStdString(figures.Mean_Text()),
                                            QStringLiteral("测点数"), QString::number(count),
                                            QStringLiteral("合格点数"), QString::number(Counted_Passes(*element)),
                                            QStringLiteral("合格率"),
-                                           QString::fromStdString(Pass_Rate_Text(Counted_Passes(*element), count))};
+                                           QString::fromStdString(Pass_Rate_Text(Counted_Passes(*element), count)),
+                                           QStringLiteral("极差(mm)"), QString::fromStdString(figures.Range_Text()),
+                                           QStringLiteral("标准差(mm)"), QString::fromStdString(figures.Deviation_Text()),
+                                           QStringLiteral("判定"),
+                                           QString::fromStdString(Component_Verdict_Text(*element, project.Rule))};
         components.push_back(std::move(component));
     }
     return components;
@@ -379,12 +386,15 @@ TEST_P(Cancelled_Report_Test, TheNextRunGivesTheWholeReport)
                              QString::number(element.Design_Depth),
                              QString::fromStdString(Limit_Text(element.Negative_Limit)), QStringLiteral("～"),
                              QString::fromStdString(Limit_Text(element.Positive_Limit)), QString::number(count)};
+        const Reading_Figures figures = Figures_Of(element);
         if (count > 0)
             expected << QString::number(element.Max_Depth) << QString::number(element.Min_Depth)
-                     << QString::number(element.Avg_Depth) << QString::number(passes)
-                     << QString::fromStdString(Pass_Rate_Text(passes, count));
+                     << QString::fromStdString(figures.Mean_Text()) << QString::fromStdString(figures.Range_Text())
+                     << QString::fromStdString(figures.Deviation_Text()) << QString::number(passes)
+                     << QString::fromStdString(Pass_Rate_Text(passes, count))
+                     << QString::fromStdString(Component_Verdict_Text(element, project.Rule));
         else
-            expected << QStringLiteral("0") << QStringLiteral("无测点");
+            expected << QStringLiteral("0") << QStringLiteral("无测点") << QStringLiteral("—");
         at = Find_Words(words, at, expected);
         ASSERT_GE(at, 0) << expected.join(' ').toStdString();
     }
