@@ -35,6 +35,21 @@ constexpr Detail_Member Detail_Members[] = {
 constexpr const char *Valid_Until_Key = "calibration_valid_until";
 constexpr const char *Location_Key = "location";
 constexpr const char *Remark_Key = "remark";
+constexpr const char *Second_Sample_Key = "second_sample";
+constexpr const char *Rule_Key = "acceptance_rule";
+
+// The numbers of a rule the user sets, and their names in the payload.
+struct Rule_Number {
+    const char *Key;
+    int32_t Acceptance_Rule::*Field;
+};
+constexpr Rule_Number Rule_Numbers[] = {
+    {"positive_limit", &Acceptance_Rule::Positive_Limit},
+    {"negative_limit", &Acceptance_Rule::Negative_Limit},
+    {"pass_percent", &Acceptance_Rule::Pass_Percent},
+    {"second_sample_percent", &Acceptance_Rule::Second_Sample_Percent},
+    {"cap_tenths", &Acceptance_Rule::Cap_Tenths},
+};
 
 // UTF-8 as JSON takes it: the end of the well-formed sequence that starts at text, or null.
 inline const char *Sequence_End(const char *text, const char *end)
@@ -443,6 +458,7 @@ std::string Text_Of(const Json &unknown)
 // What the payload gives the project itself; the components' fields go straight to them.
 struct Parsed_Payload {
     Inspection_Details Details;
+    Acceptance_Rule Rule = Default_Rule();
     Json Unknown;
     Json Unknown_Project;
 };
@@ -461,6 +477,7 @@ void Clear_Fields(const Entry_Targets &targets)
         element.Location.clear();
         element.Remark.clear();
         element.Unknown_Fields.clear();
+        element.Second_Sample = false;
     }
 }
 
@@ -479,6 +496,14 @@ void Read_Text(Payload_Reader &reader, std::size_t component, const std::string 
         Refuse(Member_Name(component, key) + "超过 " + std::to_string(limit) + " 个字符");
 }
 
+bool Read_Flag(Payload_Reader &reader, std::size_t component, const std::string &key)
+{
+    const Json value = Read_Unknown(reader, 4);
+    if (!value.is_boolean())
+        Refuse(Member_Name(component, key) + "不是 true 或 false");
+    return value.get<bool>();
+}
+
 std::optional<Civil_Date> Read_Date(Payload_Reader &reader, const std::string &key)
 {
     std::string text;
@@ -489,6 +514,44 @@ std::optional<Civil_Date> Read_Date(Payload_Reader &reader, const std::string &k
     if (!Is_Iso_Date_Shape(text) || !Parse_Short_Date(text, date))
         Refuse(Member_Name(0, key) + "不是日期");
     return date;
+}
+
+// {"name": a built-in rule's name, and for the rule the user sets its numbers and "judged"
+// ("components" or "readings")}.
+Acceptance_Rule Read_Rule(Payload_Reader &reader)
+{
+    const Json value = Read_Unknown(reader, 3);
+    const auto name = value.is_object() ? value.find("name") : value.end();
+    if (name == value.end() || !name->is_string())
+        Refuse(Member_Name(0, Rule_Key) + "没有规则名称");
+    const Acceptance_Rule *built_in = Find_Rule(name->get<std::string>());
+    if (!built_in)
+        Refuse(Member_Name(0, Rule_Key) + "不是已知的评定规则");
+    Acceptance_Rule rule = *built_in;
+    if (!rule.Editable)
+        return rule;
+    for (const Rule_Number &number : Rule_Numbers) {
+        const auto found = value.find(number.Key);
+        if (found == value.end() || !found->is_number_integer() || *found < INT32_MIN || *found > INT32_MAX)
+            Refuse(Member_Name(0, Rule_Key) + "的“" + number.Key + "”不是整数");
+        rule.*number.Field = found->get<int32_t>();
+    }
+    const auto judged = value.find("judged");
+    if (judged == value.end() || !judged->is_string() || (*judged != "components" && *judged != "readings"))
+        Refuse(Member_Name(0, Rule_Key) + "的“judged”不是 components 或 readings");
+    rule.What = *judged == "components" ? Acceptance_Rule::Components : Acceptance_Rule::Readings;
+    return rule;
+}
+
+std::string Rule_Text(const Acceptance_Rule &rule)
+{
+    Json value{{"name", rule.Name}};
+    if (rule.Editable) {
+        for (const Rule_Number &number : Rule_Numbers)
+            value[number.Key] = rule.*number.Field;
+        value["judged"] = rule.What == Acceptance_Rule::Components ? "components" : "readings";
+    }
+    return value.dump();
 }
 
 void Read_Project(Payload_Reader &reader, Parsed_Payload &parsed)
@@ -505,6 +568,8 @@ void Read_Project(Payload_Reader &reader, Parsed_Payload &parsed)
             }
         if (key == Valid_Until_Key)
             parsed.Details.Calibration_Valid_Until = Read_Date(reader, key);
+        else if (key == Rule_Key)
+            parsed.Rule = Read_Rule(reader);
         else
             parsed.Unknown_Project[key] = Read_Unknown(reader, 3);
     });
@@ -517,18 +582,21 @@ std::string Count_Mismatch(std::size_t expected)
 
 // One entry of "components"; number: from 1, for the reason of a refusal.
 void Read_Entry(Payload_Reader &reader, std::size_t number, std::string &location, std::string &remark,
-                std::string &unknown_fields)
+                bool &second_sample, std::string &unknown_fields)
 {
     if (!reader.Next_Is('{'))
         Refuse("第 " + std::to_string(number) + " 个构件条目不是对象");
     location.clear(); // of an earlier "components" of the same payload
     remark.clear();
+    second_sample = false;
     Json unknown;
     reader.Read_Object(3, [&](const std::string &key) {
         if (key == Location_Key)
             Read_Text(reader, number, key, location, Largest_Location);
         else if (key == Remark_Key)
             Read_Text(reader, number, key, remark, Largest_Remark);
+        else if (key == Second_Sample_Key)
+            second_sample = Read_Flag(reader, number, key);
         else
             unknown[key] = Read_Unknown(reader, 4);
     });
@@ -538,6 +606,7 @@ void Read_Entry(Payload_Reader &reader, std::size_t number, std::string &locatio
 struct Entry_Fields {
     std::string Location;
     std::string Remark;
+    bool Second_Sample = false;
     std::string Unknown_Fields;
 };
 
@@ -565,7 +634,7 @@ void Read_Run(std::string_view payload, Read_Ahead_Run &run) noexcept
             if (run.Entries.size() == run.Most_Entries)
                 return;
             Entry_Fields &entry = run.Entries.emplace_back();
-            Read_Entry(reader, 0, entry.Location, entry.Remark, entry.Unknown_Fields);
+            Read_Entry(reader, 0, entry.Location, entry.Remark, entry.Second_Sample, entry.Unknown_Fields);
         } while ((!run.Stop || reader.Position() < run.Stop) && reader.Take(','));
         run.End = reader.Position();
         run.Read = true;
@@ -629,7 +698,7 @@ void Read_Components(Payload_Reader &reader, const Entry_Targets &targets, Read_
         if (number > expected)
             Refuse(Count_Mismatch(expected));
         Depth_Element &target = element(number);
-        Read_Entry(reader, number, target.Location, target.Remark, target.Unknown_Fields);
+        Read_Entry(reader, number, target.Location, target.Remark, target.Second_Sample, target.Unknown_Fields);
         while (Read_Ahead_Run *run = ahead.Run_At(reader.Position())) {
             if (run->Entries.size() > expected - read)
                 Refuse(Count_Mismatch(expected));
@@ -637,6 +706,7 @@ void Read_Components(Payload_Reader &reader, const Entry_Targets &targets, Read_
                 Depth_Element &taken = element(++read);
                 taken.Location = std::move(entry.Location);
                 taken.Remark = std::move(entry.Remark);
+                taken.Second_Sample = entry.Second_Sample;
                 taken.Unknown_Fields = std::move(entry.Unknown_Fields);
             }
             run->Entries = {};
@@ -706,14 +776,16 @@ private:
 
 bool Holds_Fields(const Depth_Element &element)
 {
-    return !element.Location.empty() || !element.Remark.empty() || !element.Unknown_Fields.empty();
+    return !element.Location.empty() || !element.Remark.empty() || !element.Unknown_Fields.empty() ||
+           element.Second_Sample;
 }
 
 } // namespace
 
 bool Holds_Extended_Data(const Depth_Project &project)
 {
-    return !(project.Details == Inspection_Details()) || !project.Extension.Unknown_Keys.empty() ||
+    return !(project.Details == Inspection_Details()) || !(project.Rule == Default_Rule()) ||
+           !project.Extension.Unknown_Keys.empty() ||
            !project.Extension.Unknown_Project_Keys.empty() ||
            std::any_of(project.Elements.begin(), project.Elements.end(),
                        [](const auto &element) { return Holds_Fields(*element); });
@@ -737,6 +809,8 @@ void Append_Extension_Payload(std::string &out, const Depth_Project &project)
             entry.Text(Location_Key, element.Location, Largest_Location);
         if (!element.Remark.empty())
             entry.Text(Remark_Key, element.Remark, Largest_Remark);
+        if (element.Second_Sample)
+            entry.Key(Second_Sample_Key) += "true";
         entry.Unknown(element.Unknown_Fields);
         entry.End();
     }
@@ -747,6 +821,8 @@ void Append_Extension_Payload(std::string &out, const Depth_Project &project)
     for (const Detail_Member &member : Detail_Members)
         details.Text(member.Key, project.Details.*member.Field, Largest_Detail_Text);
     details.Text(Valid_Until_Key, Date_Text(project.Details.Calibration_Valid_Until), Largest_Detail_Text);
+    if (!(project.Rule == Default_Rule()))
+        details.Key(Rule_Key) += Rule_Text(project.Rule);
     details.Unknown(project.Extension.Unknown_Project_Keys);
     details.End();
 
@@ -772,6 +848,7 @@ bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, st
         std::string unknown = Text_Of(parsed.Unknown);
         std::string unknown_project = Text_Of(parsed.Unknown_Project);
         project.Details = std::move(parsed.Details);
+        project.Rule = std::move(parsed.Rule);
         project.Extension.Unknown_Keys = std::move(unknown);
         project.Extension.Unknown_Project_Keys = std::move(unknown_project);
         return true;

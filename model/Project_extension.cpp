@@ -57,6 +57,7 @@ Extension_Problem Check_Framing(const std::string &block)
 void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t first)
 {
     project.Details = Inspection_Details();
+    project.Rule = Default_Rule();
     project.Extension = Extension_State();
     if (bytes.size() < Extension_Magic.size() || std::string_view(bytes).substr(0, Extension_Magic.size()) != Extension_Magic)
         return; // not a block of ours: ignored, as any bytes after the last record always were

@@ -158,12 +158,14 @@ void Expect_Same_Fields(const Depth_Project &a, const Depth_Project &b)
 void Expect_No_Fields(const Depth_Project &project)
 {
     EXPECT_EQ(project.Details, Inspection_Details());
+    EXPECT_EQ(project.Rule, Default_Rule());
     EXPECT_TRUE(project.Extension.Unknown_Keys.empty());
     EXPECT_TRUE(project.Extension.Unknown_Project_Keys.empty());
     for (const auto &element : project.Elements) {
         EXPECT_TRUE(element->Location.empty());
         EXPECT_TRUE(element->Remark.empty());
         EXPECT_TRUE(element->Unknown_Fields.empty());
+        EXPECT_FALSE(element->Second_Sample);
     }
 }
 
@@ -227,7 +229,45 @@ INSTANTIATE_TEST_SUITE_P(
         Without_Block_Case{"component_with_a_location_removed", [](Depth_Project &p) {
                                p.Add_Element()->Location = "x";
                                p.Remove_Element(2);
+                           }},
+        Without_Block_Case{"rule_chosen_and_set_back",
+                           [](Depth_Project &p) {
+                               p.Rule = *Find_Rule("GB 50204-2015 楼板厚度");
+                               p.Rule = Default_Rule();
+                           }},
+        Without_Block_Case{"second_sample_marked_and_unmarked", [](Depth_Project &p) {
+                               p.Get_Element(0)->Second_Sample = true;
+                               p.Get_Element(0)->Second_Sample = false;
                            }}));
+
+// The chosen acceptance rule, a rule's own numbers and the components of the second sample.
+TEST(Model_Extension_Block, Rule_And_Second_Sample_Read_Back_Equal)
+{
+    Acceptance_Rule custom = *Find_Rule("自定义");
+    custom.Positive_Limit = 7;
+    custom.Negative_Limit = -4;
+    custom.What = Acceptance_Rule::Readings;
+    custom.Pass_Percent = 95;
+    custom.Second_Sample_Percent = 85;
+    custom.Cap_Tenths = 20;
+    for (const Acceptance_Rule &rule : {*Find_Rule("GB 50204-2015 板钢筋保护层"), custom}) {
+        Depth_Project saved;
+        Load_Bytes(saved, Two_Records());
+        saved.Rule = rule;
+        saved.Get_Element(1)->Second_Sample = true;
+        Depth_Project loaded;
+        Load_Bytes(loaded, Save_To_Bytes(saved));
+        ASSERT_EQ(loaded.Extension.Problem.What, Extension_Problem::None) << loaded.Extension.Problem.Detail;
+        EXPECT_EQ(loaded.Rule, rule) << rule.Name;
+        EXPECT_FALSE(loaded.Get_Element(0)->Second_Sample);
+        EXPECT_TRUE(loaded.Get_Element(1)->Second_Sample);
+    }
+    // A file without a block opens with the rule of a project that stores none.
+    Depth_Project plain;
+    plain.Rule = custom;
+    Load_Bytes(plain, Two_Records());
+    EXPECT_EQ(plain.Rule, Default_Rule());
+}
 
 TEST(Model_Extension_Block, Every_Field_Reads_Back_Equal_Also_Texts_Code_Page_936_Cannot_Store)
 {
@@ -499,7 +539,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused_Case{"control_character_unescaped", "{\"project\":{\"tester\":\"a\tb\"}}"},
         Refused_Case{"number_too_large", R"({"project":{"tester":"T"},"x":1e400})"},
         Refused_Case{"number_with_leading_zero", R"({"project":{"tester":"T"},"x":01})"},
-        Refused_Case{"bad_escape", R"({"project":{"tester":"\x41"}})"}));
+        Refused_Case{"bad_escape", R"({"project":{"tester":"\x41"}})"},
+        Refused_Case{"rule_of_unknown_name", R"({"project":{"tester":"T","acceptance_rule":{"name":"GB 50204-2002"}}})"},
+        Refused_Case{"rule_a_text", R"({"project":{"tester":"T","acceptance_rule":"自定义"}})"},
+        Refused_Case{"own_rule_without_its_numbers", R"({"project":{"tester":"T","acceptance_rule":{"name":"自定义"}}})"},
+        Refused_Case{"second_sample_a_text", R"({"project":{"tester":"T"},"components":[{"second_sample":"yes"},{}]})"}));
 
 // Payloads at the edge of what is taken, and JSON's other spellings of the same texts.
 struct Taken_Case {

@@ -220,7 +220,7 @@ TEST_F(Feeding_Test, GroupParametersAreTheTextsOfTheirOwnComponent)
     const std::pair<const char *, const char *> expected[] = {
         {"Comp_Name", "板一"},         {"Comp_Check_Date", "2026/11/30"}, {"Comp_Design_Depth", "100"},
         {"Comp_Positive_Limit", "+8"}, {"Comp_Negative_Limit", "-5"},    {"Comp_Max_Depth", "130"},
-        {"Comp_Min_Depth", "90"},     {"Comp_Points_Num", "5"},          {"Comp_Avg_Depth", "104"},
+        {"Comp_Min_Depth", "90"},     {"Comp_Points_Num", "5"},          {"Comp_Avg_Depth", "104.6"},
         {"Comp_Pass_Points_Num", "3"}, {"Comp_Pass_Percent", "60.00%"}};
     for (const auto &[name, value] : expected)
         EXPECT_EQ(Parameter(0, name), QString::fromUtf8(value)) << name;

@@ -584,7 +584,7 @@ TEST_F(Long_Text_Test, EachTextStaysInItsCellAndEndsInAnEllipsisWhereItIsCut)
         {"report number in the page header", {132, 15, 58, 7}, "报告编号：TK-2026-0158-"},
         {"project name in the project information", {44, 52, 61, 8}, "城南污水处理厂"},
         {"report number in the project information", {129, 52, 61, 8}, "TK-2026-0158-"},
-        {"component name in the summary", {30, 144, 24, 6}, "1号池地下"},
+        {"component name in the summary", {27, 146, 20, 6}, "1号池地下"},
     };
     constexpr double Slack = 0.3; // mm, for the glyph boxes pdftotext reports
     for (const auto &cell : cells) {
