@@ -1,5 +1,6 @@
 #include "Command_line.h"
 
+#include "Batch_judgement.h"
 #include "Csv_export.h"
 #include "Depth_project.h"
 #include "Docx_export.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +29,10 @@ namespace {
 
 const char Help_Text[] =
     "Usage: tk360r [FILE.prj]\n"
-    "       tk360r --export-csv IN.prj [OUT.csv]\n"
-    "       tk360r --export-xlsx IN.prj OUT.xlsx\n"
-    "       tk360r --export-docx IN.prj OUT.docx\n"
-    "       tk360r --report-pdf IN.prj OUT.pdf\n"
+    "       tk360r --export-csv IN.prj [OUT.csv] [--rule NAME]\n"
+    "       tk360r --export-xlsx IN.prj OUT.xlsx [--rule NAME]\n"
+    "       tk360r --export-docx IN.prj OUT.docx [--rule NAME]\n"
+    "       tk360r --report-pdf IN.prj OUT.pdf [--rule NAME]\n"
     "       tk360r --help | --version\n"
     "\n"
     "Without options the program opens its main window, and the project file\n"
@@ -56,6 +58,12 @@ const char Help_Text[] =
     "        template Report/Depth_Report.grf under the working directory or, when\n"
     "        there is none, in ~/.local/share/tk360r, the system data folders or\n"
     "        beside the program. Needs no display.\n"
+    "  --rule NAME\n"
+    "        With an export: judge the project by the built-in acceptance rule NAME\n"
+    "        (its limits for every component, its verdict and conclusion) instead of\n"
+    "        the rule stored in the project. The file itself is not changed. NAME is\n"
+    "        one of:\n"
+    "%s"
     "  -h, --help\n"
     "        Show this help and exit.\n"
     "  --version\n"
@@ -166,6 +174,8 @@ int Load_For_Export(const Command_Line &command, Depth_Project &project)
         return 1;
     }
     Tell_Warnings(Project_Warnings(project));
+    if (const Acceptance_Rule *rule = Find_Rule(command.Rule))
+        Judge_By(project, *rule);
     return 0;
 }
 
@@ -244,7 +254,8 @@ int Report_Pdf(const Command_Line &command)
     if (Output_Is_Input(command))
         return 2;
     std::vector<std::string> warnings;
-    const std::string error = Write_Report_Pdf(command.Input, command.Output, Report_Template(), &warnings);
+    const std::string error =
+        Write_Report_Pdf(command.Input, command.Output, Report_Template(), &warnings, Find_Rule(command.Rule));
     Tell_Warnings(warnings);
     if (error.empty())
         return 0;
@@ -263,7 +274,44 @@ bool Is_Console_Command(int argc, char **argv)
     return first.rfind("--", 0) == 0 || Is_Help(first);
 }
 
+namespace {
+
+// The command line without its --rule NAME, which an export may carry anywhere after its option.
+Command_Line Parse_Without_Rule(int argc, char **argv);
+
+bool Is_Export(Command_Line::Action action)
+{
+    return action == Command_Line::Action::Export_Csv || action == Command_Line::Action::Export_Xlsx ||
+           action == Command_Line::Action::Export_Docx || action == Command_Line::Action::Report_Pdf;
+}
+
+} // namespace
+
 Command_Line Parse_Command_Line(int argc, char **argv)
+{
+    std::vector<char *> rest(argv, argv + argc);
+    const auto rule = std::find_if(rest.begin() + std::min(argc, 2), rest.end(),
+                                   [](const char *argument) { return std::string(argument) == "--rule"; });
+    if (rule == rest.end())
+        return Parse_Without_Rule(argc, argv);
+    if (rule + 1 == rest.end())
+        return Refused("--rule needs the name of an acceptance rule");
+    const std::string name = *(rule + 1);
+    rest.erase(rule, rule + 2);
+    Command_Line command = Parse_Without_Rule(static_cast<int>(rest.size()), rest.data());
+    if (command.Command == Command_Line::Action::Usage_Error)
+        return command;
+    if (!Is_Export(command.Command))
+        return Refused("--rule goes with --report-pdf, --export-xlsx, --export-docx or --export-csv");
+    if (!Find_Rule(name))
+        return Refused("unknown acceptance rule \"" + name + "\"; the rules are:\n" + Rule_Names_Text());
+    command.Rule = name;
+    return command;
+}
+
+namespace {
+
+Command_Line Parse_Without_Rule(int argc, char **argv)
 {
     if (argc < 2)
         return {};
@@ -280,21 +328,23 @@ Command_Line Parse_Command_Line(int argc, char **argv)
         return Parse_Input_Output(argc, argv, Command_Line::Action::Report_Pdf,
                                   "--report-pdf needs a project file and a PDF file");
     if (Is_Help(first))
-        return argc == 2 ? Command_Line{Command_Line::Action::Help, {}, {}, {}} : Refused("--help takes no arguments");
+        return argc == 2 ? Command_Line{Command_Line::Action::Help, {}, {}, {}, {}} : Refused("--help takes no arguments");
     if (first == "--version")
-        return argc == 2 ? Command_Line{Command_Line::Action::Version, {}, {}, {}} : Refused("--version takes no arguments");
+        return argc == 2 ? Command_Line{Command_Line::Action::Version, {}, {}, {}, {}} : Refused("--version takes no arguments");
     if (first.rfind("-", 0) == 0)
         return Refused("unknown argument \"" + first + "\"");
     if (argc > 2)
         return Refused("only one project file can be opened");
-    return {Command_Line::Action::Open_Windows, first, {}, {}};
+    return {Command_Line::Action::Open_Windows, first, {}, {}, {}};
 }
+
+} // namespace
 
 int Run_Console_Command(const Command_Line &command)
 {
     switch (command.Command) {
     case Command_Line::Action::Help:
-        std::fputs(Help_Text, stdout);
+        std::printf(Help_Text, Rule_Names_Text().c_str());
         return std::fflush(stdout) == 0 ? 0 : 1;
     case Command_Line::Action::Version:
         std::printf("%s %s\n", Program_Name, Program_Version);

@@ -10,6 +10,7 @@ struct Command_Line {
     std::string Input;  // project file, bytes as given; for the windows, the one to open (or none)
     std::string Output; // empty: standard output (CSV only)
     std::string Error;  // why the command line was refused
+    std::string Rule;   // an export's --rule NAME: the built-in rule to judge by; empty for the project's own
 };
 
 // True when the first argument is one of the program's own options, which need no window,

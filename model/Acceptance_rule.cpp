@@ -46,6 +46,6 @@ std::string Rule_Names_Text()
 {
     std::string text;
     for (const Acceptance_Rule &rule : Rules)
-        text += "  " + rule.Name + "\n";
+        text += "          " + rule.Name + "\n";
     return text;
 }

@@ -194,6 +194,13 @@ std::string Conclusion_Sentence(const Batch_Judgement &judgement, const Acceptan
     return sentence + "。";
 }
 
+void Judge_By(Depth_Project &project, const Acceptance_Rule &rule)
+{
+    project.Rule = rule;
+    for (const auto &element : project.Elements)
+        Give_Rule_Limits(*element, rule);
+}
+
 void Give_Rule_Limits(Depth_Element &element, const Acceptance_Rule &rule)
 {
     if (!rule.Has_Limits)

@@ -55,3 +55,6 @@ std::string Conclusion_Sentence(const Batch_Judgement &judgement, const Acceptan
 
 // Gives the component the rule's limits; a rule without limits leaves it as it is.
 void Give_Rule_Limits(Depth_Element &element, const Acceptance_Rule &rule);
+// The project is judged by rule from now on: it becomes the project's rule and its limits those
+// of every component.
+void Judge_By(Depth_Project &project, const Acceptance_Rule &rule);

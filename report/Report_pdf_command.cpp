@@ -1,5 +1,6 @@
 #include "Report_pdf_command.h"
 
+#include "Batch_judgement.h"
 #include "Depth_project.h"
 #include "Depth_report.h"
 #include "Load_failure_text.h"
@@ -21,7 +22,8 @@ std::string Quoted(const std::string &path)
 } // namespace
 
 std::string Write_Report_Pdf(const std::string &project_file, const std::string &pdf_file,
-                             const std::string &template_file, std::vector<std::string> *warnings)
+                             const std::string &template_file, std::vector<std::string> *warnings,
+                             const Acceptance_Rule *rule)
 {
     std::string error;
     const auto application = Start_Offscreen_Gui_If_Needed(error);
@@ -33,6 +35,8 @@ std::string Write_Report_Pdf(const std::string &project_file, const std::string 
         return "cannot read the project file " + Quoted(project_file) + "\n" + Load_Failure_Text(failure);
     if (warnings)
         *warnings = Project_Warnings(project);
+    if (rule)
+        Judge_By(project, *rule);
     Depth_Report report(project);
     if (!report.Load_Template(template_file))
         return "cannot load the report template " + Quoted(template_file) + ": " +

@@ -1,5 +1,6 @@
 // The program's command line, run as a separate process with no display at all: a console
 // command that started a windowing system would abort there.
+#include "Acceptance_rule.h"
 #include "Damaged_project_files.h"
 #include "Export_test_fixture.h"
 #include "Model_test_support.h"
@@ -432,7 +433,45 @@ TEST_F(App_Command_Line, Help_Lists_The_Options)
         EXPECT_NE(result.Out.find("--export-docx IN.prj OUT.docx"), std::string::npos) << result.Out;
         EXPECT_NE(result.Out.find("--help"), std::string::npos);
         EXPECT_NE(result.Out.find("--version"), std::string::npos);
+        EXPECT_NE(result.Out.find("--rule NAME"), std::string::npos);
+        for (const Acceptance_Rule &rule : Built_In_Rules())
+            EXPECT_NE(result.Out.find("\n          " + rule.Name + "\n"), std::string::npos) << rule.Name;
     }
+}
+
+// An office that applies one rule to every project: the export judges by it, with its limits,
+// wherever --rule stands after the option, and the project file stays as it was.
+TEST_F(App_Command_Line, Rule_Judges_The_Export_By_A_Built_In_Rule)
+{
+    const std::string project = Save_Fixture();
+    const std::string before = Read_File(project);
+    const Run_Result plain = Run({"--export-csv", project, "plain.csv"});
+    ASSERT_EQ(plain.Status, 0) << plain.Err;
+    EXPECT_EQ(plain.Out, "");
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
+             {"--export-csv", project, "judged.csv", "--rule", "GB 50204-2015 楼板厚度"},
+             {"--export-csv", "--rule", "GB 50204-2015 楼板厚度", project, "judged.csv"}}) {
+        const Run_Result judged = Run(arguments);
+        ASSERT_EQ(judged.Status, 0) << judged.Err;
+        const std::string table = Read_File(Folder + "/judged.csv");
+        EXPECT_NE(table.find(",10,-5,1,12,"), std::string::npos) << table;
+        EXPECT_EQ(table.find(",2,-3,"), std::string::npos) << table;
+    }
+    EXPECT_EQ(Read_File(project), before);
+
+    const Run_Result report = Run({"--report-pdf", project, "judged.pdf", "--rule", "GB 50204-2015 板钢筋保护层"},
+                                  In_A_Desktop_Session());
+    ASSERT_EQ(report.Status, 0) << report.Err;
+    std::string text;
+    if (FILE *pipe = popen(("pdftotext " + Folder + "/judged.pdf -").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_NE(text.find("四、检测结论"), std::string::npos);
+    EXPECT_NE(text.find("依据 GB 50204-2015，共检测构件"), std::string::npos) << text;
+    EXPECT_NE(text.find("GB 50204-2015 板钢筋保护层"), std::string::npos);
 }
 
 // The version of the first entry of debian/changelog: "tk360r (1.0.0) unstable; ...".
@@ -461,7 +500,9 @@ TEST_F(App_Command_Line, Refused_Command_Lines_Exit_With_Status_2)
              {"--export-docx", "a.prj"}, {"--export-docx", "a.prj", "b.docx", "c"},
              {"--export-csv", "a.prj", ""}, {"--export-xlsx", "a.prj", ""}, {"--report-pdf", "a.prj", ""},
              {"--export-docx", "a.prj", ""},
-             {"--no-such-option"}, {"--help", "x"}}) {
+             {"--no-such-option"}, {"--help", "x"}, {"--report-pdf", "a.prj", "b.pdf", "--rule"},
+             {"--report-pdf", "a.prj", "b.pdf", "--rule", "GB 50204-2002"}, {"--rule", "自定义", "a.prj"},
+             {"--version", "--rule", "自定义"}}) {
         const Run_Result result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << arguments[0];
         EXPECT_NE(result.Err.find("tk360r --help"), std::string::npos) << result.Err;
