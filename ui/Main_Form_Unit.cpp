@@ -287,7 +287,6 @@ void TMain_Form::Create_Project_Panel()
     Add_Labelled(layout, 0, 0, QStringLiteral("构件名称："), Element_Name_Edit);
     Add_Labelled(layout, 0, 1, QStringLiteral("检测日期："), Date_Edit);
     Add_Labelled(layout, 0, 2, QStringLiteral("设计厚度："), Design_Depth_Edit);
-    Add_Labelled(layout, 0, 4, QStringLiteral("标准差："), Deviation_Edit);
     Add_Labelled(layout, 1, 0, QStringLiteral("允许正偏差："), Positive_Limit_Edit);
     Add_Labelled(layout, 1, 1, QStringLiteral("允许负偏差："), Negative_Limit_Edit);
     Add_Labelled(layout, 1, 2, QStringLiteral("最大厚度："), Max_Depth_Edit);
@@ -436,6 +435,9 @@ void TMain_Form::Create_Context_Menus()
 {
     Component_View_Menu = new QMenu(this);
     Component_View_Menu->setObjectName(QStringLiteral("Component_View_Menu"));
+    Mark_Second_Sample_Act = New_Action("Mark_Second_Sample_Act", QStringLiteral("标记为复检构件"));
+    Mark_Second_Sample_Act->setCheckable(true);
+    connect(Mark_Second_Sample_Act, &QAction::triggered, this, &TMain_Form::Mark_Second_Sample_ActExecute);
     // The list's menu shows the component commands under captions of its own.
     QAction *create = Component_View_Menu->addAction(Create_Component_Act->icon(), QStringLiteral("新增构件++"));
     create->setObjectName(QStringLiteral("Create_Component_Item"));
@@ -443,6 +445,13 @@ void TMain_Form::Create_Context_Menus()
     QAction *remove = Component_View_Menu->addAction(Remove_Component_Act->icon(), QStringLiteral("移除构件--"));
     remove->setObjectName(QStringLiteral("Remove_Component_Item"));
     connect(remove, &QAction::triggered, Remove_Component_Act, &QAction::trigger);
+    Component_View_Menu->addSeparator();
+    Component_View_Menu->addAction(Mark_Second_Sample_Act);
+    connect(Component_View_Menu, &QMenu::aboutToShow, this, [this] {
+        const Depth_Element *element = Current_Element();
+        Mark_Second_Sample_Act->setEnabled(element != nullptr);
+        Mark_Second_Sample_Act->setChecked(element && element->Second_Sample);
+    });
 
     Component_Data_Menu = new QMenu(this);
     Component_Data_Menu->setObjectName(QStringLiteral("Component_Data_Menu"));

@@ -218,6 +218,8 @@ private:
     QAction *Recompute_Act = nullptr;
     QAction *Undo_Act = nullptr;
     QAction *Redo_Act = nullptr;
+    // The current component belongs to the second sample (checked) or not.
+    QAction *Mark_Second_Sample_Act = nullptr;
     QMenu *Recent_Menu = nullptr;
 
     // The undo history; its clean state is the saved state.
@@ -326,6 +328,11 @@ private:
     void Add_Data_ActExecute();
     void Remove_Data_ActExecute();
     void Recompute_ActExecute();
+    void Mark_Second_Sample_ActExecute();
+    // Components count..end of the list just came in (a download, an appending Open): while the
+    // batch verdict was 需复检 before them, the user is offered to mark them as the second sample.
+    void Offer_Second_Sample(int first, bool second_sample_due);
+    bool Second_Sample_Due() const;
 
     // Chart.
     void Element_PanelResize();

@@ -2,6 +2,7 @@
 #include "Main_Form_Unit.h"
 
 #include "About_Form_Unit.h"
+#include "Batch_judgement.h"
 #include "Extension_problem_text.h"
 #include "Load_failure_text.h"
 #include "Main_Form_Dialogs.h"
@@ -148,10 +149,12 @@ bool TMain_Form::Write_Project_File(const QString &path)
 
 void TMain_Form::Create_Component_ActExecute()
 {
-    if (!Project.Add_Element()) {
+    Depth_Element *element = Project.Add_Element();
+    if (!element) {
         Show_Message(QStringLiteral("构件添加失败"));
         return;
     }
+    Give_Rule_Limits(*element, Project.Rule);
     Record(new Elements_Appended_Step(Create_Component_Act->text(), Project, Step_Shown(),
                                       static_cast<int>(Project.Element_Count()) - 1, 1));
     Refresh_Element_List();

@@ -2,6 +2,7 @@
 // shows its progress and stays usable; the components read are appended at its end.
 #include "Main_Form_Unit.h"
 
+#include "Batch_judgement.h"
 #include "Download_Progress_Dialog.h"
 #include "Download_Worker.h"
 #include "Main_Form_Dialogs.h"
@@ -61,8 +62,13 @@ void TMain_Form::Append_Downloaded(Download_Batch batch)
     if (batch.empty())
         return;
     const int first = static_cast<int>(Project.Element_Count());
-    for (auto &element : batch)
+    const bool second_sample_due = Second_Sample_Due();
+    // The instrument sends no limits of its own: its components take the rule's.
+    for (auto &element : batch) {
+        Give_Rule_Limits(*element, Project.Rule);
         Project.Elements.push_back(std::move(element));
+    }
+    Offer_Second_Sample(first, second_sample_due);
     Record(new Elements_Appended_Step(Import_Data_Act->text(), Project, Step_Shown(), first,
                                       static_cast<int>(batch.size())));
     Refresh_Element_List();

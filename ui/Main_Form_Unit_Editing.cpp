@@ -1,8 +1,10 @@
 // Editing the current component in the panel and its readings in the data grid.
 #include "Main_Form_Unit.h"
 
+#include "Batch_judgement.h"
 #include "Element_List_Model.h"
 #include "Extension_payload.h"
+#include "Main_Form_Dialogs.h"
 #include "Project_undo_steps.h"
 #include "S_date_edit.h"
 #include "S_length_validator.h"
@@ -362,4 +364,32 @@ void TMain_Form::Recompute_ActExecute()
         element->Compute_Statistics();
     if (Project.Element_Count() > 0)
         Refresh_Element_List();
+}
+
+void TMain_Form::Mark_Second_Sample_ActExecute()
+{
+    const bool mark = Mark_Second_Sample_Act->isChecked();
+    Change_Element(Current_Item, Mark_Second_Sample_Act->text(), false, [mark](Depth_Element &element) {
+        if (element.Second_Sample == mark)
+            return false;
+        element.Second_Sample = mark;
+        return true;
+    });
+}
+
+bool TMain_Form::Second_Sample_Due() const
+{
+    return Judge_Batch(Project, Project.Rule).Result == Batch_Judgement::Second_Sample;
+}
+
+void TMain_Form::Offer_Second_Sample(int first, bool second_sample_due)
+{
+    const int count = static_cast<int>(Project.Element_Count()) - first;
+    if (!second_sample_due || count <= 0)
+        return;
+    const QString question = QStringLiteral("当前判定为需复检。是否将新增的 %1 个构件标记为复检构件？").arg(count);
+    if (!Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), question))
+        return;
+    for (int i = first; i < first + count; ++i)
+        Project.Get_Element(i)->Second_Sample = true;
 }

@@ -207,10 +207,12 @@ void TMain_Form::Append_Project(Depth_Project &&project, const QString &path)
         after.Details = Project.Details;
     const int first = static_cast<int>(Project.Element_Count());
     const int count = static_cast<int>(project.Element_Count());
+    const bool second_sample_due = Second_Sample_Due();
     Set_Texts(Project, after);
     for (auto &element : project.Elements)
         Project.Elements.push_back(std::move(element));
     project.Elements.clear();
+    Offer_Second_Sample(first, second_sample_due);
     Date_Fault_Reported = nullptr;
     sStatusBar1->clearMessage(); // it told of the project before the file came in
     Record(new Elements_Appended_Step(QStringLiteral("打开 %1").arg(QFileInfo(path).fileName()), Project,

@@ -114,7 +114,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
     QStringList view_menu;
     for (QAction *action : Child<QMenu>("Component_View_Menu")->actions())
         view_menu << action->text();
-    EXPECT_EQ(view_menu, QStringList({"新增构件++", "移除构件--"}));
+    EXPECT_EQ(view_menu, QStringList({"新增构件++", "移除构件--", "", "标记为复检构件"}));
     EXPECT_EQ(Entries(Child<QMenu>("Component_Data_Menu")->actions()), QStringList({"Add_Data_Act", "Remove_Data_Act"}));
 }
 
@@ -277,6 +277,46 @@ TEST_F(Main_Form_List_Test, ARuleThatJudgesComponentsShowsTheirVerdictsAndTheBat
     EXPECT_EQ(List_Text(3, 3), QStringLiteral("合格"));
     EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("合格"));
     EXPECT_EQ(Child<QLineEdit>("Total_Pass_Components_Edit")->text(), "4");
+}
+
+// Components marked as the second sample through the list's menu are judged with the first
+// sample; each mark is an undo step, and the rule's limits are those of a new component.
+TEST_F(Main_Form_List_Test, MarkedSecondSampleIsJudgedWithTheFirst)
+{
+    Staged.Rule = *Find_Rule("GB 50204-2015 楼板厚度");
+    for (const char *name : {"A", "B", "C"})
+        Add(name, {120, 121, 119}, 120, 10, -5);
+    Add("thin", {110, 111, 112}, 120, 10, -5);
+    for (const char *name : {"D", "E"})
+        Add(name, {120, 121, 119}, 120, 10, -5)->Second_Sample = true;
+    Add("again thin", {110, 111, 112}, 120, 10, -5);
+    Show_Added();
+    // The first sample: A, B, C and both thin ones, 60 %.
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("不合格"));
+    EXPECT_EQ(List_Text(4, 3), QStringLiteral("复检 合格"));
+
+    QAction *mark = Action("Mark_Second_Sample_Act");
+    Click_Row(6);
+    emit Child<QMenu>("Component_View_Menu")->aboutToShow();
+    EXPECT_FALSE(mark->isChecked());
+    mark->trigger();
+    // 75 % in the first sample; the second holds 3 of the 4 components it needs.
+    EXPECT_EQ(List_Text(6, 3), QStringLiteral("复检 不合格"));
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 1 个构件）"));
+    EXPECT_TRUE(Form->Project_Modified());
+    emit Child<QMenu>("Component_View_Menu")->aboutToShow();
+    EXPECT_TRUE(mark->isChecked());
+    Action("Undo_Act")->trigger();
+    EXPECT_EQ(List_Text(6, 3), QStringLiteral("不合格"));
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("不合格"));
+    Action("Redo_Act")->trigger();
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 1 个构件）"));
+
+    // A new component has the rule's limits.
+    Action("Create_Component_Act")->trigger();
+    const Depth_Element &created = *Form->Open_Project().Elements.back();
+    EXPECT_EQ(created.Positive_Limit, 10);
+    EXPECT_EQ(created.Negative_Limit, -5);
 }
 
 TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)

@@ -1424,3 +1424,38 @@ TEST_F(Main_Form_Keeping_Test, RecoveryFolderOthersMayWriteToIsRefusedAndItsLink
 }
 
 } // namespace
+
+namespace {
+
+// While the verdict is 需复检, components an appending Open brings are offered as the second
+// sample; the answer No leaves them in the first.
+TEST_F(Main_Form_Keeping_Test, AppendedComponentsAreOfferedAsTheSecondSampleWhileOneIsDue)
+{
+    Staged.Rule = *Find_Rule("GB 50204-2015 楼板厚度");
+    Add("good", {120, 121, 119}, 120, 10, -5);
+    Add("thin", {110, 111, 112}, 120, 10, -5); // 1 of 2: below 70 %, 不合格
+    Show_Added();
+    Dialogs.Open_Names.push_back(Write_Project("more.prj", "client", {{1, 2}}));
+    Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
+    Action("Open_Act")->trigger();
+    EXPECT_TRUE(Dialogs.Questions.empty()); // no second sample is due
+
+    Action("Undo_Act")->trigger();
+    for (int i = 0; i < 2; ++i)
+        Add("good", {120, 121, 119}, 120, 10, -5); // 3 of 4: 需复检
+    Show_Added();
+    ASSERT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 4 个构件）"));
+    for (const bool answer : {true, false}) {
+        Dialogs.Questions.clear();
+        Dialogs.Open_Names.push_back(Write_Project("more.prj", "client", {{120, 120, 120}}));
+        Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
+        Dialogs.Answers.push_back(answer);
+        Action("Open_Act")->trigger();
+        ASSERT_EQ(Dialogs.Questions.size(), 1u);
+        EXPECT_EQ(Dialogs.Questions[0].Text, QStringLiteral("当前判定为需复检。是否将新增的 1 个构件标记为复检构件？"));
+        EXPECT_EQ(Form->Open_Project().Elements.back()->Second_Sample, answer);
+        Action("Undo_Act")->trigger();
+    }
+}
+
+} // namespace
