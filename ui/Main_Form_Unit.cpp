@@ -158,6 +158,7 @@ void TMain_Form::Create_Actions()
     Export_Docx_Act = New_Action("Export_Docx_Act", QStringLiteral("导出Word…"));
     About_Act = New_Action("About_Act", QStringLiteral("关于..."));
     Project_Info_Act = New_Action("Project_Info_Act", QStringLiteral("工程信息"));
+    Rule_Act = New_Action("Rule_Act", QStringLiteral("评定规则…"));
     New_Act = New_Action("New_Act", QStringLiteral("新建工程(&N)"));
     Create_Component_Act = New_Action("Create_Component_Act", QStringLiteral("新增构件"));
     Remove_Component_Act = New_Action("Remove_Component_Act", QStringLiteral("移除构件"));
@@ -213,6 +214,7 @@ void TMain_Form::Create_Menus()
     edit->addAction(Import_Data_Act);
     edit->addSeparator();
     edit->addAction(Project_Info_Act);
+    edit->addAction(Rule_Act);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("Help_Menu"));
@@ -513,6 +515,7 @@ void TMain_Form::Connect_Handlers()
     connect(Exit_Act, &QAction::triggered, this, &TMain_Form::Exit_ActExecute);
     connect(About_Act, &QAction::triggered, this, &TMain_Form::About_ActExecute);
     connect(Project_Info_Act, &QAction::triggered, this, &TMain_Form::Project_Info_ActExecute);
+    connect(Rule_Act, &QAction::triggered, this, &TMain_Form::Rule_ActExecute);
     connect(Import_Data_Act, &QAction::triggered, this, &TMain_Form::Import_Data_ActExecute);
     connect(Downloader.get(), &Download_Worker::Finished, this, &TMain_Form::Download_Finished);
     connect(Print_Act, &QAction::triggered, this, &TMain_Form::Print_ActExecute);

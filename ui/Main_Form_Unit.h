@@ -220,6 +220,7 @@ private:
     QAction *Redo_Act = nullptr;
     // The current component belongs to the second sample (checked) or not.
     QAction *Mark_Second_Sample_Act = nullptr;
+    QAction *Rule_Act = nullptr;
     QMenu *Recent_Menu = nullptr;
 
     // The undo history; its clean state is the saved state.
@@ -329,6 +330,10 @@ private:
     void Remove_Data_ActExecute();
     void Recompute_ActExecute();
     void Mark_Second_Sample_ActExecute();
+    void Rule_ActExecute();
+    // The rule becomes rule and, as one undo step, its limits those of the components to (none,
+    // all, or the current one).
+    void Choose_Rule(const Acceptance_Rule &rule, int to);
     // Components count..end of the list just came in (a download, an appending Open): while the
     // batch verdict was 需复检 before them, the user is offered to mark them as the second sample.
     void Offer_Second_Sample(int first, bool second_sample_due);

@@ -9,6 +9,7 @@
 #include "Program_settings.h"
 #include "Project_Info_Frm_Unit.h"
 #include "Project_undo_steps.h"
+#include "Rule_Dialog.h"
 #include "S_string_grid.h"
 #include "S_text_codec.h"
 
@@ -204,6 +205,38 @@ void TMain_Form::About_ActExecute()
     if (!About_Form)
         About_Form = new TAbout_Form(this);
     Dialogs->Run_Modal(*About_Form);
+}
+
+void TMain_Form::Rule_ActExecute()
+{
+    // A block this program cannot read is written back as it was: a new choice would be lost.
+    if (Project.Extension.Read_Only()) {
+        Show_Message(QStringLiteral("此工程文件的扩展信息无法读取，评定规则不能保存。"));
+        return;
+    }
+    TRule_Dialog dialog(Project.Rule, Current_Element() != nullptr, this);
+    Dialogs->Run_Modal(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        Choose_Rule(dialog.Chosen_Rule(), dialog.Apply_Limits_To());
+}
+
+void TMain_Form::Choose_Rule(const Acceptance_Rule &rule, int to)
+{
+    std::vector<Rule_Change_Step::Limits> changed;
+    const int count = static_cast<int>(Project.Element_Count());
+    for (int i = 0; i < count && rule.Has_Limits && to != TRule_Dialog::No_Component; ++i) {
+        if (to == TRule_Dialog::Current_Component && i != Current_Item)
+            continue;
+        Depth_Element &element = *Project.Get_Element(i);
+        changed.push_back({i, element.Positive_Limit, element.Negative_Limit, rule.Positive_Limit, rule.Negative_Limit});
+        Give_Rule_Limits(element, rule);
+    }
+    if (rule == Project.Rule && changed.empty())
+        return;
+    const Acceptance_Rule before = Project.Rule;
+    Project.Rule = rule;
+    Record(new Rule_Change_Step(QStringLiteral("评定规则"), Project, Step_Shown(), before, rule, std::move(changed)));
+    Refresh_Element_List();
 }
 
 void TMain_Form::Project_Info_ActExecute()

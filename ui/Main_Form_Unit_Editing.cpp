@@ -369,6 +369,11 @@ void TMain_Form::Recompute_ActExecute()
 void TMain_Form::Mark_Second_Sample_ActExecute()
 {
     const bool mark = Mark_Second_Sample_Act->isChecked();
+    // A block this program cannot read is written back as it was: a mark would be lost.
+    if (Project.Extension.Read_Only()) {
+        Show_Message(QStringLiteral("此工程文件的扩展信息无法读取，复检标记不能保存。"));
+        return;
+    }
     Change_Element(Current_Item, Mark_Second_Sample_Act->text(), false, [mark](Depth_Element &element) {
         if (element.Second_Sample == mark)
             return false;
@@ -385,7 +390,7 @@ bool TMain_Form::Second_Sample_Due() const
 void TMain_Form::Offer_Second_Sample(int first, bool second_sample_due)
 {
     const int count = static_cast<int>(Project.Element_Count()) - first;
-    if (!second_sample_due || count <= 0)
+    if (!second_sample_due || count <= 0 || Project.Extension.Read_Only())
         return;
     const QString question = QStringLiteral("当前判定为需复检。是否将新增的 %1 个构件标记为复检构件？").arg(count);
     if (!Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), question))

@@ -137,3 +137,23 @@ Texts_Change_Step::Texts_Change_Step(const QString &text, Depth_Project &project
     : Project_Step(text, project, std::move(shown)), Before(std::move(before)), After(std::move(after))
 {
 }
+
+Rule_Change_Step::Rule_Change_Step(const QString &text, Depth_Project &project, Shown shown, Acceptance_Rule before,
+                                   Acceptance_Rule after, std::vector<Limits> limits)
+    : Project_Step(text, project, std::move(shown)), Before(std::move(before)), After(std::move(after)),
+      Changed(std::move(limits))
+{
+}
+
+void Rule_Change_Step::Set(const Acceptance_Rule &rule, bool after)
+{
+    Project.Rule = rule;
+    for (const Limits &limits : Changed) {
+        Depth_Element *element = Project.Get_Element(limits.Index);
+        if (!element)
+            continue;
+        element->Positive_Limit = after ? limits.Positive_After : limits.Positive_Before;
+        element->Negative_Limit = after ? limits.Negative_After : limits.Negative_Before;
+        element->Compute_Statistics();
+    }
+}

@@ -136,3 +136,27 @@ private:
     Project_Texts Before;
     Project_Texts After;
 };
+
+// The project's acceptance rule changed, and with it the limits of some components.
+class Rule_Change_Step : public Project_Step {
+public:
+    struct Limits {
+        int Index;
+        int32_t Positive_Before, Negative_Before, Positive_After, Negative_After;
+    };
+
+    Rule_Change_Step(const QString &text, Depth_Project &project, Shown shown, Acceptance_Rule before,
+                     Acceptance_Rule after, std::vector<Limits> limits);
+
+protected:
+    void Put_Back() override { Set(Before, false); }
+    void Do_Again() override { Set(After, true); }
+    int Element_To_Show() const override { return -1; }
+
+private:
+    void Set(const Acceptance_Rule &rule, bool after);
+
+    Acceptance_Rule Before;
+    Acceptance_Rule After;
+    std::vector<Limits> Changed;
+};

@@ -4,11 +4,14 @@
 #include "Program_icon_check.h"
 #include "About_Form_Unit.h"
 #include "Program_version.h"
+#include "Rule_Dialog.h"
 #include "S_date_edit.h"
 #include "Short_date.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -103,7 +106,7 @@ TEST_F(Main_Form_Layout_Test, WindowCarriesItsCaptionActionsAndMenus)
                            "Print_Preview_Act", "Export_Pdf_Act", "Export_Xlsx_Act", "Export_Csv_Act", "Export_Docx_Act",
                            "|", "Exit_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "编辑(&E)")->actions()),
-              QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act"}));
+              QStringList({"Undo_Act", "Redo_Act", "|", "Import_Data_Act", "|", "Project_Info_Act", "Rule_Act"}));
     EXPECT_EQ(Entries(Menu_Titled(bar, "帮助(&H)")->actions()), QStringList({"About_Act"}));
     EXPECT_EQ(Entries(Child<QToolBar>("sToolBar1")->actions()),
               QStringList({"New_Act", "Open_Act", "Save_Act", "|", "Print_Act", "Print_Preview_Act", "|",
@@ -317,6 +320,55 @@ TEST_F(Main_Form_List_Test, MarkedSecondSampleIsJudgedWithTheFirst)
     const Depth_Element &created = *Form->Open_Project().Elements.back();
     EXPECT_EQ(created.Positive_Limit, 10);
     EXPECT_EQ(created.Negative_Limit, -5);
+}
+
+// 编辑 → 评定规则…: the choice with its limits for every component is one undo step that marks
+// the project modified; a built-in rule's numbers are shown but not edited.
+TEST_F(Main_Form_List_Test, RuleDialogChoosesTheRuleAndGivesItsLimitsToTheComponents)
+{
+    for (const char *name : {"A", "B", "C"})
+        Add(name, {120, 121, 119}, 120);
+    Add("thin", {110, 111, 112}, 120);
+    Show_Added();
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("—"));
+    bool shown = false;
+    Dialogs.While_Modal = [&](QDialog &dialog) {
+        auto &rules = dynamic_cast<TRule_Dialog &>(dialog);
+        shown = true;
+        EXPECT_EQ(rules.Rule_Combo->currentText(), QStringLiteral("逐点判定"));
+        rules.Rule_Combo->setCurrentText(QStringLiteral("自定义"));
+        EXPECT_TRUE(rules.Positive_Limit_Spin->isEnabled());
+        rules.Rule_Combo->setCurrentText(QStringLiteral("GB 50204-2015 楼板厚度"));
+        EXPECT_FALSE(rules.Positive_Limit_Spin->isEnabled());
+        EXPECT_EQ(rules.Positive_Limit_Spin->value(), 10);
+        EXPECT_EQ(rules.Pass_Percent_Spin->value(), 80);
+        rules.Apply_Combo->setCurrentIndex(TRule_Dialog::All_Components);
+        rules.Buttons->button(QDialogButtonBox::Ok)->click();
+    };
+    Action("Rule_Act")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Form->Open_Project().Rule.Name, "GB 50204-2015 楼板厚度");
+    for (const auto &element : Form->Open_Project().Elements)
+        EXPECT_EQ(std::pair(element->Positive_Limit, element->Negative_Limit), std::pair(10, -5));
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 4 个构件）"));
+    EXPECT_EQ(List_Text(3, 3), QStringLiteral("不合格"));
+    EXPECT_TRUE(Form->Project_Modified());
+
+    Action("Undo_Act")->trigger();
+    EXPECT_EQ(Form->Open_Project().Rule, Default_Rule());
+    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Positive_Limit, 8);
+    EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("—"));
+    Action("Redo_Act")->trigger();
+    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Positive_Limit, 10);
+
+    // Cancelled, nothing changes.
+    Dialogs.While_Modal = [](QDialog &dialog) {
+        auto &rules = dynamic_cast<TRule_Dialog &>(dialog);
+        rules.Rule_Combo->setCurrentText(QStringLiteral("逐点判定"));
+        rules.Buttons->button(QDialogButtonBox::Cancel)->click();
+    };
+    Action("Rule_Act")->trigger();
+    EXPECT_EQ(Form->Open_Project().Rule.Name, "GB 50204-2015 楼板厚度");
 }
 
 TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)
