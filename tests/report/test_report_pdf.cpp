@@ -557,7 +557,7 @@ protected:
         Project.Report_Serial = Gbk(Long_Serial);
         Depth_Element &first = Add_Component(Project, "", 100, {});
         first.Name = Gbk(Long_Component);
-        for (int i = 0; i < 40; ++i) // its summary does not fit below its 40th reading
+        for (int i = 0; i < 22; ++i) // its summary does not fit below its 22th reading
             first.Depths[first.Points_Num++] = 98 + i % 5;
         first.Compute_Statistics();
         Add_Component(Project, "B", 100, {100, 101, 102});
