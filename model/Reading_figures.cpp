@@ -52,12 +52,17 @@ std::string Reading_Figures::Range_Text() const
     return Readings == 0 ? No_Figure : std::to_string(int64_t{Largest} - Smallest);
 }
 
+double Reading_Figures::Deviation() const
+{
+    return Readings < 2 ? 0.0 : std::sqrt(std::max(0.0, Squares) / static_cast<double>(Readings - 1));
+}
+
 std::string Reading_Figures::Deviation_Text() const
 {
     if (Readings < 2)
         return No_Figure;
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f", std::sqrt(std::max(0.0, Squares) / static_cast<double>(Readings - 1)));
+    std::snprintf(text, sizeof text, "%.1f", Deviation());
     return text;
 }
 

@@ -15,6 +15,10 @@ public:
     void Add(const Depth_Element &element);
 
     int64_t Count() const { return Readings; }
+    // As numbers, for a table that formats them itself; meaningful where the texts are not "—".
+    double Mean() const { return Readings == 0 ? 0.0 : static_cast<double>(Sum) / static_cast<double>(Readings); }
+    int64_t Range() const { return int64_t{Largest} - Smallest; }
+    double Deviation() const;
     // One decimal, rounded half away from zero; "—" without readings.
     std::string Mean_Text() const;
     // Whole millimetres; "—" without readings.

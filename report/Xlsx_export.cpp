@@ -1,7 +1,9 @@
 #include "Xlsx_export.h"
 
 #include "Depth_project.h"
+#include "Batch_judgement.h"
 #include "Element_summary.h"
+#include "Reading_figures.h"
 #include "File_replacement.h"
 #include "Inspection_detail_names.h"
 #include "Project_text_names.h"
@@ -26,10 +28,10 @@ constexpr std::size_t Cell_Text_Limit = 32767; // characters Excel keeps in one 
 constexpr int64_t Progress_Step = 4096;        // rows between two progress reports
 constexpr double Widest_Column = 60;
 
-const std::array<const char *, 14> Summary_Header = {
-    "序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)",
-    "测点数", "最大值(mm)", "最小值(mm)", "平均值(mm)", "合格点数", "合格率", "备注"};
-constexpr lxw_col_t Summary_Remark_Column = 13;
+const std::array<const char *, 17> Summary_Header = {
+    "序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)", "测点数",
+    "最大值(mm)", "最小值(mm)", "平均值(mm)", "合格点数", "合格率", "极差(mm)", "标准差(mm)", "判定", "备注"};
+constexpr lxw_col_t Summary_Remark_Column = 16;
 const std::array<const char *, 7> Readings_Header = {"序号", "构件名称", "部位", "测点", "厚度(mm)", "偏差(mm)", "判定"};
 constexpr lxw_col_t Verdict_Column = 6;
 
@@ -123,14 +125,18 @@ struct Formats {
     explicit Formats(lxw_workbook *book)
         : Header(workbook_add_format(book)), Percent(workbook_add_format(book)), Limit(workbook_add_format(book)),
           Failing(workbook_add_format(book)), Failing_Percent(workbook_add_format(book)),
-          Failing_Limit(workbook_add_format(book)), Failing_Verdict(workbook_add_format(book))
+          Failing_Limit(workbook_add_format(book)), Failing_Verdict(workbook_add_format(book)),
+          Tenth(workbook_add_format(book)), Failing_Tenth(workbook_add_format(book))
     {
         format_set_bold(Header);
         format_set_bottom(Header, LXW_BORDER_THIN);
         format_set_bg_color(Header, 0xDDEBF7);
         format_set_num_format(Percent, "0.00%");
         format_set_num_format(Limit, "+0;-0;0"); // an allowed deviation with its own sign, as the window shows it
-        for (lxw_format *failing : {Failing, Failing_Percent, Failing_Limit, Failing_Verdict}) {
+        // The mean and the standard deviation with one decimal, as the window shows them.
+        format_set_num_format(Tenth, "0.0");
+        format_set_num_format(Failing_Tenth, "0.0");
+        for (lxw_format *failing : {Failing, Failing_Percent, Failing_Limit, Failing_Verdict, Failing_Tenth}) {
             format_set_bg_color(failing, 0xFFC7CE);
             format_set_font_color(failing, 0x9C0006);
         }
@@ -138,7 +144,8 @@ struct Formats {
         format_set_num_format(Failing_Limit, "+0;-0;0");
     }
 
-    lxw_format *Header, *Percent, *Limit, *Failing, *Failing_Percent, *Failing_Limit, *Failing_Verdict;
+    lxw_format *Header, *Percent, *Limit, *Failing, *Failing_Percent, *Failing_Limit, *Failing_Verdict, *Tenth,
+        *Failing_Tenth;
 };
 
 // Writes the cells of one sheet row by row and remembers the first failure.
@@ -294,14 +301,20 @@ private:
         sheet.Number(row, 5, element.Positive_Limit, failing ? Look->Failing_Limit : Look->Limit);
         sheet.Number(row, 6, element.Negative_Limit, failing ? Look->Failing_Limit : Look->Limit);
         sheet.Number(row, 7, count, plain);
+        const Reading_Figures figures = Figures_Of(element);
+        lxw_format *tenth = failing ? Look->Failing_Tenth : Look->Tenth;
         if (count > 0) { // without readings the stored largest, smallest and mean say nothing
             sheet.Number(row, 8, element.Max_Depth, plain);
             sheet.Number(row, 9, element.Min_Depth, plain);
-            sheet.Number(row, 10, element.Avg_Depth, plain);
+            sheet.Number(row, 10, figures.Mean(), tenth);
+            sheet.Number(row, 13, static_cast<double>(figures.Range()), plain);
         }
+        if (count > 1)
+            sheet.Number(row, 14, figures.Deviation(), tenth);
         sheet.Number(row, 11, passes, plain);
         sheet.Number(row, 12, count > 0 ? static_cast<double>(passes) / count : 0.0,
                      failing ? Look->Failing_Percent : Look->Percent);
+        sheet.Text(row, 15, Component_Verdict_Text(element, Project.Rule), plain);
         if (sheet.Text(row, Summary_Remark_Column, element.Remark, plain))
             Note_Cut(component + "备注");
     }
@@ -314,6 +327,20 @@ private:
         sheet.Number(row, 11, static_cast<double>(totals.Passes), Look->Header);
         sheet.Number(row, 12, totals.Points > 0 ? static_cast<double>(totals.Passes) / totals.Points : 0.0,
                      Look->Percent);
+        const Reading_Figures figures = Figures_Of(Project);
+        if (figures.Count() > 0) {
+            sheet.Number(row, 10, figures.Mean(), Look->Tenth);
+            sheet.Number(row, 13, static_cast<double>(figures.Range()));
+        }
+        if (figures.Count() > 1)
+            sheet.Number(row, 14, figures.Deviation(), Look->Tenth);
+        // The batch verdict under the rule, and the sentence the report concludes with.
+        const Batch_Judgement judgement = Judge_Batch(Project, Project.Rule);
+        sheet.Text(row + 1, 1, "判定", Look->Header);
+        sheet.Text(row + 1, 2, Verdict_Display(judgement));
+        sheet.Text(row + 1, 3, Project.Rule.Name);
+        sheet.Text(row + 2, 1, "检测结论", Look->Header);
+        sheet.Text(row + 2, 2, Conclusion_Sentence(judgement, Project.Rule));
     }
 
     // A sheet of readings, with its header row; the sheets after the first are numbered from 2.

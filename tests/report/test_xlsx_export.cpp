@@ -1,5 +1,6 @@
 // The Excel workbook export, read back by an independent reader: openpyxl, through a small
 // script that prints every cell, format, sheet setting and rule it finds, one fact a line.
+#include "Acceptance_rule.h"
 #include "Export_test_fixture.h"
 #include "Model_test_support.h"
 #include "Workbook_dump.h"
@@ -79,6 +80,8 @@ const char Failing_Fill[] = "\tfill=FFFFC7CE";
 TEST_F(Xlsx_Export, Summary_Holds_Every_Component_And_The_Totals)
 {
     const std::string h = Header_Fill, f = Failing_Fill;
+    // The mean and 标准差 with one decimal, 极差, the component's 判定; under the totals the batch
+    // verdict with the rule, and the conclusion.
     const std::vector<std::string> expected = {
         "cell\t汇总\tA1\ts\t\"序号\"" + h, "cell\t汇总\tB1\ts\t\"构件名称\"" + h, "cell\t汇总\tC1\ts\t\"部位\"" + h,
         "cell\t汇总\tD1\ts\t\"检测日期\"" + h,
@@ -86,25 +89,33 @@ TEST_F(Xlsx_Export, Summary_Holds_Every_Component_And_The_Totals)
         "cell\t汇总\tG1\ts\t\"允许负偏差(mm)\"" + h, "cell\t汇总\tH1\ts\t\"测点数\"" + h,
         "cell\t汇总\tI1\ts\t\"最大值(mm)\"" + h, "cell\t汇总\tJ1\ts\t\"最小值(mm)\"" + h,
         "cell\t汇总\tK1\ts\t\"平均值(mm)\"" + h, "cell\t汇总\tL1\ts\t\"合格点数\"" + h, "cell\t汇总\tM1\ts\t\"合格率\"" + h,
-        "cell\t汇总\tN1\ts\t\"备注\"" + h,
+        "cell\t汇总\tN1\ts\t\"极差(mm)\"" + h, "cell\t汇总\tO1\ts\t\"标准差(mm)\"" + h, "cell\t汇总\tP1\ts\t\"判定\"" + h,
+        "cell\t汇总\tQ1\ts\t\"备注\"" + h,
         // two of four readings fail: the whole row is highlighted
         "cell\t汇总\tA2\tn\t1" + f, "cell\t汇总\tB2\ts\t\"东墙板\"" + f,
         "cell\t汇总\tC2\ts\t\"3号楼 5层 B-C/2-3轴\"" + f, "cell\t汇总\tD2\ts\t\"2013-4-9\"" + f,
         "cell\t汇总\tE2\tn\t10" + f, "cell\t汇总\tF2\tn\t2\tformat=+0;-0;0" + f, "cell\t汇总\tG2\tn\t-3\tformat=+0;-0;0" + f,
-        "cell\t汇总\tH2\tn\t4" + f, "cell\t汇总\tI2\tn\t13" + f, "cell\t汇总\tJ2\tn\t6" + f, "cell\t汇总\tK2\tn\t9" + f,
-        "cell\t汇总\tL2\tn\t2" + f, "cell\t汇总\tM2\tn\t0.5\tformat=0.00%" + f,
-        "cell\t汇总\tN2\ts\t\"=1+1\\n表面有裂缝\"" + f,
-        // no readings: no largest, smallest or mean, and no passes whatever the record stores
+        "cell\t汇总\tH2\tn\t4" + f, "cell\t汇总\tI2\tn\t13" + f, "cell\t汇总\tJ2\tn\t6" + f,
+        "cell\t汇总\tK2\tn\t9.5\tformat=0.0" + f, "cell\t汇总\tL2\tn\t2" + f, "cell\t汇总\tM2\tn\t0.5\tformat=0.00%" + f,
+        "cell\t汇总\tN2\tn\t7" + f, "cell\t汇总\tO2\tn\t3.51188458428425\tformat=0.0" + f,
+        "cell\t汇总\tP2\ts\t\"50.00%\"" + f, "cell\t汇总\tQ2\ts\t\"=1+1\\n表面有裂缝\"" + f,
+        // no readings: no largest, smallest, mean, 极差 or 标准差, and no passes whatever the record stores
         "cell\t汇总\tA3\tn\t2", "cell\t汇总\tB3\ts\t\"A,1 \\\"east\\\"\"", "cell\t汇总\tD3\ts\t\"2013-04-09\"",
         "cell\t汇总\tE3\tn\t100", "cell\t汇总\tF3\tn\t8\tformat=+0;-0;0", "cell\t汇总\tG3\tn\t-5\tformat=+0;-0;0",
-        "cell\t汇总\tH3\tn\t0", "cell\t汇总\tL3\tn\t0", "cell\t汇总\tM3\tn\t0\tformat=0.00%",
+        "cell\t汇总\tH3\tn\t0", "cell\t汇总\tL3\tn\t0", "cell\t汇总\tM3\tn\t0\tformat=0.00%", "cell\t汇总\tP3\ts\t\"—\"",
+        // one reading: 极差 0 and no 标准差
         "cell\t汇总\tA4\tn\t3", "cell\t汇总\tB4\ts\t\"=HYPERLINK(\\\"http://x\\\"&A1,\\\"x\\\")\"",
         "cell\t汇总\tD4\ts\t\"+1\"", "cell\t汇总\tE4\tn\t-5", "cell\t汇总\tF4\tn\t0\tformat=+0;-0;0",
         "cell\t汇总\tG4\tn\t0\tformat=+0;-0;0", "cell\t汇总\tH4\tn\t1", "cell\t汇总\tI4\tn\t-5", "cell\t汇总\tJ4\tn\t-5",
-        "cell\t汇总\tK4\tn\t-5", "cell\t汇总\tL4\tn\t1", "cell\t汇总\tM4\tn\t1\tformat=0.00%",
+        "cell\t汇总\tK4\tn\t-5\tformat=0.0", "cell\t汇总\tL4\tn\t1", "cell\t汇总\tM4\tn\t1\tformat=0.00%",
+        "cell\t汇总\tN4\tn\t0", "cell\t汇总\tP4\ts\t\"100.00%\"",
         // the totals as the window counts them: 5 readings, 3 passing
-        "cell\t汇总\tB6\ts\t\"合计\"" + h, "cell\t汇总\tH6\tn\t5" + h, "cell\t汇总\tL6\tn\t3" + h,
-        "cell\t汇总\tM6\tn\t0.6\tformat=0.00%"};
+        "cell\t汇总\tB6\ts\t\"合计\"" + h, "cell\t汇总\tH6\tn\t5" + h, "cell\t汇总\tK6\tn\t6.6\tformat=0.0",
+        "cell\t汇总\tL6\tn\t3" + h, "cell\t汇总\tM6\tn\t0.6\tformat=0.00%", "cell\t汇总\tN6\tn\t18",
+        "cell\t汇总\tO6\tn\t7.16240183178799\tformat=0.0",
+        "cell\t汇总\tB7\ts\t\"判定\"" + h, "cell\t汇总\tC7\ts\t\"—\"", "cell\t汇总\tD7\ts\t\"逐点判定\"",
+        "cell\t汇总\tB8\ts\t\"检测结论\"" + h,
+        "cell\t汇总\tC8\ts\t\"共检测构件 2 个，测点 5 个，合格 3 个，合格率 60.00%。\""};
     EXPECT_EQ(Lines(Export_And_Dump(), "cell\t汇总\t"), expected);
 }
 
@@ -151,7 +162,7 @@ TEST_F(Xlsx_Export, Readings_And_Project_Texts_Are_Every_Cell)
 TEST_F(Xlsx_Export, Sheets_Have_Frozen_Headers_Filters_Fitted_Columns_And_The_Failing_Rule)
 {
     const std::vector<std::string> dump = Export_And_Dump();
-    EXPECT_EQ(Lines(dump, "sheet\t"), (std::vector<std::string>{"sheet\t汇总\tfreeze=A2\tfilter=A1:N4",
+    EXPECT_EQ(Lines(dump, "sheet\t"), (std::vector<std::string>{"sheet\t汇总\tfreeze=A2\tfilter=A1:Q4",
                                                                   "sheet\t测点数据\tfreeze=A2\tfilter=A1:G6",
                                                                   "sheet\t工程信息\tfreeze=None\tfilter=None"}));
     EXPECT_EQ(Lines(dump, "rule\t"),
@@ -167,6 +178,21 @@ TEST_F(Xlsx_Export, Sheets_Have_Frozen_Headers_Filters_Fitted_Columns_And_The_Fa
     EXPECT_GE(std::stod(Field(Lines(dump, "width\t工程信息\tA\t").at(0), 3)), 8);
 }
 
+// Judged by a rule that judges components: each component's verdict by its rounded mean (9.5
+// rounds to 10, the design thickness), and the batch verdict and conclusion under the totals.
+TEST_F(Xlsx_Export, Summary_Gives_The_Verdicts_Of_The_Projects_Rule)
+{
+    Project.Rule = *Find_Rule("GB 50204-2015 楼板厚度");
+    const std::vector<std::string> dump = Export_And_Dump();
+    const auto cell = [&](const std::string &name) { return Field(Lines(dump, "cell\t汇总\t" + name + "\t").at(0), 4); };
+    EXPECT_EQ(cell("P2"), "\"合格\"");
+    EXPECT_EQ(cell("P3"), "\"—\""); // no readings
+    EXPECT_EQ(cell("P4"), "\"合格\"");
+    EXPECT_EQ(cell("C7"), "\"合格\"");
+    EXPECT_EQ(cell("D7"), "\"GB 50204-2015 楼板厚度\"");
+    EXPECT_EQ(cell("C8"), "\"依据 GB 50204-2015，共检测构件 2 个，合格 2 个，合格率 100.00%，判定为合格。\"");
+}
+
 // Texts that a spreadsheet would run as formulas are stored as texts, with not one formula in the file.
 TEST_F(Xlsx_Export, Formula_Like_Texts_Stay_Texts)
 {
@@ -176,7 +202,7 @@ TEST_F(Xlsx_Export, Formula_Like_Texts_Stay_Texts)
         export_test::Add_Component(Project, name.c_str(), "=TODAY()", 0, 0, 0, {0});
     const std::vector<std::string> dump = Export_And_Dump();
     const std::vector<std::string> cells = Lines(dump, "cell\t汇总\tB");
-    ASSERT_EQ(cells.size(), names.size() + 2); // with the header and the totals' label
+    ASSERT_EQ(cells.size(), names.size() + 4); // with the header and the labels of the totals, 判定 and 检测结论
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(Field(cells[i + 1], 3), "s") << cells[i + 1];
         const std::vector<std::string> reading = Lines(dump, "cell\t测点数据\tB" + std::to_string(i + 2) + "\t");
