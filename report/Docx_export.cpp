@@ -1,5 +1,6 @@
 #include "Docx_export.h"
 
+#include "Batch_judgement.h"
 #include "Depth_project.h"
 #include "Docx_charts.h"
 #include "Docx_package.h"
@@ -371,9 +372,12 @@ private:
         xml.End(); // w:p
     }
 
-    // The end of the report and the signature lines with the names of the people.
+    // The conclusion the project's rule gives, the end of the report and the signature lines with
+    // the names of the people.
     void Write_Closing(Docx_Xml &xml)
     {
+        xml.Paragraph("Heading1", QStringLiteral("四、检测结论"));
+        xml.Paragraph(nullptr, QString::fromStdString(Conclusion_Sentence(Judge_Batch(Project, Project.Rule), Project.Rule)));
         xml.Paragraph("Closing", QStringLiteral("（以下空白）"));
         const Inspection_Details &people = Project.Details;
         Begin_Table(xml, {56, 57, 57}, false);

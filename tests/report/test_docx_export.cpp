@@ -1,6 +1,7 @@
 // The Word document of the report, read back by an independent reader, python-docx (through a
 // small script that prints every table cell, picture, header, footer field and page setting it
 // finds), and opened by a real client: LibreOffice, run headless, converts it to PDF.
+#include "Acceptance_rule.h"
 #include "Docx_export.h"
 #include "Element_summary.h"
 #include "Export_test_fixture.h"
@@ -134,6 +135,18 @@ TEST_F(Docx_Export, Failing_Readings_Are_Marked_And_Header_Rows_Repeat)
               (std::vector<std::string>{"heading\t2\t1", "heading\t5\t1", "heading\t8\t1"}));
 }
 
+// The conclusion is the one the project's own rule gives, as in the printed report.
+TEST_F(Docx_Export, ConclusionFollowsTheProjectsRule)
+{
+    Fill_Docx_Fixture(Project);
+    const Acceptance_Rule *rule = Find_Rule("GB 50204-2015 楼板厚度");
+    ASSERT_NE(rule, nullptr);
+    Project.Rule = *rule;
+    const std::vector<std::string> paragraphs = Lines(Export_And_Dump(), "paragraph\tNormal\t\"依据");
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(paragraphs[0], "paragraph\tNormal\t\"依据 GB 50204-2015，共检测构件 2 个，合格 2 个，合格率 100.00%，判定为合格。\"");
+}
+
 TEST_F(Docx_Export, Headings_Pictures_Header_Footer_Fields_Page_And_Fonts)
 {
     Fill_Docx_Fixture(Project);
@@ -144,6 +157,8 @@ TEST_F(Docx_Export, Headings_Pictures_Header_Footer_Fields_Page_And_Fonts)
                   "paragraph\tHeading 1\t\"二、构件汇总\"", "paragraph\tHeading 1\t\"三、检测结果\"",
                   "paragraph\tHeading 2\t\"构件：东墙板\\t部位：3号楼 5层 B-C/2-3轴\"",
                   "paragraph\tNormal\t\"备注：=1+1\\n表面有裂缝\"", "paragraph\tHeading 2\t\"构件：line\\nbreak\"",
+                  "paragraph\tHeading 1\t\"四、检测结论\"",
+                  "paragraph\tNormal\t\"共检测构件 2 个，测点 5 个，合格 3 个，合格率 60.00%。\"",
                   "paragraph\tClosing\t\"（以下空白）\""}));
     // One chart for each component with readings.
     EXPECT_EQ(Lines(dump, "pictures\t"), std::vector<std::string>{"pictures\t2"});
@@ -246,7 +261,9 @@ TEST_F(Docx_Export, InspectionRecordIsPrintedWhereTheReportHasIt)
                   "paragraph\tHeading 1\t\"二、构件汇总\"", "paragraph\tHeading 1\t\"三、检测结果\"",
                   "paragraph\tHeading 2\t\"构件：东墙板\\t部位：3号楼 5层 B-C/2-3轴 <北> & 東\"",
                   "paragraph\tNormal\t\"备注：表面潮湿，\\n复测 <2> & 😀\"",
-                  "paragraph\tHeading 2\t\"构件：line\\nbreak\"", "paragraph\tClosing\t\"（以下空白）\""}));
+                  "paragraph\tHeading 2\t\"构件：line\\nbreak\"", "paragraph\tHeading 1\t\"四、检测结论\"",
+                  "paragraph\tNormal\t\"共检测构件 2 个，测点 5 个，合格 3 个，合格率 60.00%。\"",
+                  "paragraph\tClosing\t\"（以下空白）\""}));
     // The remark follows the summary of its component, before the next component's heading.
     EXPECT_EQ(
         Lines(dump, "after\t6\t"),
