@@ -10,6 +10,7 @@
 #include "Inspection_detail_names.h"
 #include "Program_version.h"
 #include "Project_text_names.h"
+#include "Reading_figures.h"
 #include "S_report_template.h"
 #include "S_text_codec.h"
 
@@ -230,7 +231,7 @@ private:
                  {Number(count)},
                  {readings ? Number(element->Max_Depth) : QString()},
                  {readings ? Number(element->Min_Depth) : QString()},
-                 {readings ? Number(element->Avg_Depth) : QString()},
+                 {readings ? QString::fromStdString(Figures_Of(*element).Mean_Text()) : QString()},
                  {Number(passes)},
                  {QString::fromUtf8(readings ? Pass_Rate_Text(passes, count).c_str() : No_Readings_Text())}});
         }
@@ -272,7 +273,8 @@ private:
         const int32_t count = element.Reading_Count(), passes = Counted_Passes(element);
         Begin_Table(xml, {28, 29, 28, 29, 28, 28});
         Row(xml, {{QStringLiteral("最大值(mm)")}, {Number(element.Max_Depth)}, {QStringLiteral("最小值(mm)")},
-                  {Number(element.Min_Depth)}, {QStringLiteral("平均值(mm)")}, {Number(element.Avg_Depth)}});
+                  {Number(element.Min_Depth)}, {QStringLiteral("平均值(mm)")},
+                  {QString::fromStdString(Figures_Of(element).Mean_Text())}});
         Row(xml, {{QStringLiteral("测点数")}, {Number(count)}, {QStringLiteral("合格点数")}, {Number(passes)},
                   {QStringLiteral("合格率")}, {QString::fromStdString(Pass_Rate_Text(passes, count)), "CellHeading"}});
         xml.End();
