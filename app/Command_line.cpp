@@ -1,16 +1,16 @@
-#include "Command_line.h"
+#include "app/Command_line.h"
 
-#include "Batch_judgement.h"
-#include "Csv_export.h"
-#include "Depth_project.h"
-#include "Docx_export.h"
-#include "Load_failure_text.h"
-#include "Offscreen_gui.h"
-#include "Program_version.h"
-#include "Project_warnings.h"
-#include "Report_pdf_command.h"
-#include "Report_template_path.h"
-#include "Xlsx_export.h"
+#include "model/Batch_judgement.h"
+#include "report/Csv_export.h"
+#include "model/Depth_project.h"
+#include "report/Docx_export.h"
+#include "model/Load_failure_text.h"
+#include "report/Offscreen_gui.h"
+#include "model/Program_version.h"
+#include "model/Project_warnings.h"
+#include "report/Report_pdf_command.h"
+#include "report/Report_template_path.h"
+#include "report/Xlsx_export.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "Command_line.h"
-#include "Depth_config.h"
-#include "Main_Form_Look.h"
-#include "Main_Form_Unit.h"
-#include "Program_version.h"
-#include "S_text_codec.h"
-#include "S_trace_category.h"
+#include "app/Command_line.h"
+#include "model/Depth_config.h"
+#include "ui/Main_Form_Look.h"
+#include "ui/Main_Form_Unit.h"
+#include "model/Program_version.h"
+#include "text/S_text_codec.h"
+#include "plot/S_trace_category.h"
 
 #include <QApplication>
 #include <QFile>

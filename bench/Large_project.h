@@ -3,7 +3,7 @@
 // What the benchmarks of whole projects share: the project of many full components they work
 // on, the folder their files go to, and the clock.
 
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "Depth_download.h"
+#include "device/Depth_download.h"
 
-#include "Little_endian.h"
+#include "model/Little_endian.h"
 
 #include <cstdio>
 #include <utility>

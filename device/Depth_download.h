@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Depth_element.h"
-#include "Instrument_link.h"
-#include "Instrument_record.h"
+#include "model/Depth_element.h"
+#include "device/Instrument_link.h"
+#include "device/Instrument_record.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Instrument_presence.h"
+#include "device/Instrument_presence.h"
 
 Instrument_Presence::Instrument_Presence(Usb_Presence_Source &source, uint16_t vendor_id, uint16_t product_id)
     : Source(source), Vendor_Id(vendor_id), Product_Id(product_id)

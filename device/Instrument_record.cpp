@@ -1,7 +1,7 @@
-#include "Instrument_record.h"
+#include "device/Instrument_record.h"
 
-#include "Little_endian.h"
-#include "Short_date.h"
+#include "model/Little_endian.h"
+#include "model/Short_date.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Udev_presence_source.h"
+#include "device/Udev_presence_source.h"
 
 #include <libudev.h>
 

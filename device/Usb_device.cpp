@@ -1,4 +1,4 @@
-#include "Usb_device.h"
+#include "device/Usb_device.h"
 
 #include <usb.h>
 

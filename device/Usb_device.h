@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Instrument_link.h"
+#include "device/Instrument_link.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Acceptance_rule.h"
+#include "model/Acceptance_rule.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Available_memory.h"
+#include "model/Available_memory.h"
 
 #include <algorithm>
 #include <cstdint>

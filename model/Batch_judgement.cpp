@@ -1,7 +1,7 @@
-#include "Batch_judgement.h"
+#include "model/Batch_judgement.h"
 
-#include "Depth_project.h"
-#include "Element_summary.h"
+#include "model/Depth_project.h"
+#include "model/Element_summary.h"
 
 namespace {
 

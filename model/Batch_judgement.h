@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Acceptance_rule.h"
+#include "model/Acceptance_rule.h"
 
 #include <cstdint>
 #include <string>

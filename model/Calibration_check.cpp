@@ -1,4 +1,4 @@
-#include "Calibration_check.h"
+#include "model/Calibration_check.h"
 
 #include <tuple>
 

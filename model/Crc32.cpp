@@ -1,6 +1,6 @@
-#include "Crc32.h"
+#include "model/Crc32.h"
 
-#include "Little_endian.h"
+#include "model/Little_endian.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Depth_config.h"
+#include "model/Depth_config.h"
 
 Depth_Config &Depth_Config::Get_Instance()
 {

@@ -1,8 +1,8 @@
-#include "Depth_element.h"
+#include "model/Depth_element.h"
 
-#include "Element_storage.h"
-#include "Project_file_bytes.h"
-#include "Short_date.h"
+#include "model/Element_storage.h"
+#include "model/Project_file_bytes.h"
+#include "model/Short_date.h"
 
 #include <algorithm>
 #include <cstdio>

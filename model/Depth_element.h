@@ -1,6 +1,6 @@
 #pragma once
 
-#include "S_string.h"
+#include "model/S_string.h"
 
 #include <cstddef>
 #include <cstdint>

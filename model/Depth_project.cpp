@@ -1,9 +1,9 @@
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
-#include "Available_memory.h"
-#include "File_replacement.h"
-#include "Project_file_bytes.h"
-#include "Short_date.h"
+#include "model/Available_memory.h"
+#include "model/File_replacement.h"
+#include "model/Project_file_bytes.h"
+#include "model/Short_date.h"
 
 #include <algorithm>
 #include <new>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Acceptance_rule.h"
-#include "Depth_element.h"
-#include "Inspection_details.h"
-#include "Project_extension.h"
-#include "S_string.h"
+#include "model/Acceptance_rule.h"
+#include "model/Depth_element.h"
+#include "model/Inspection_details.h"
+#include "model/Project_extension.h"
+#include "model/S_string.h"
 
 #include <cstddef>
 #include <memory>

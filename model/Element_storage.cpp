@@ -1,6 +1,6 @@
-#include "Element_storage.h"
+#include "model/Element_storage.h"
 
-#include "Depth_element.h"
+#include "model/Depth_element.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Element_summary.h"
+#include "model/Element_summary.h"
 
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
 int32_t Counted_Passes(const Depth_Element &element)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Depth_element.h"
+#include "model/Depth_element.h"
 
 #include <cstdint>
 #include <string>

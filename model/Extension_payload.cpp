@@ -1,7 +1,7 @@
-#include "Extension_payload.h"
+#include "model/Extension_payload.h"
 
-#include "Depth_project.h"
-#include "Work_beside.h"
+#include "model/Depth_project.h"
+#include "model/Work_beside.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Work_beside.h"
+#include "model/Work_beside.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Extension_problem_text.h"
+#include "model/Extension_problem_text.h"
 
-#include "Project_extension.h"
+#include "model/Project_extension.h"
 
 namespace {
 

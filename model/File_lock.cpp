@@ -1,4 +1,4 @@
-#include "File_lock.h"
+#include "model/File_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
-#include "File_replacement.h"
+#include "model/File_replacement.h"
 
-#include "File_lock.h"
+#include "model/File_lock.h"
 
 #include <atomic>
 #include <cerrno>

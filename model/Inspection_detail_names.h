@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Inspection_details.h"
+#include "model/Inspection_details.h"
 
 #include <array>
 #include <string>

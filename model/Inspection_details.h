@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Short_date.h"
+#include "model/Short_date.h"
 
 #include <optional>
 #include <string>

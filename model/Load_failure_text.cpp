@@ -1,7 +1,7 @@
-#include "Load_failure_text.h"
+#include "model/Load_failure_text.h"
 
-#include "Depth_project.h"
-#include "Project_text_names.h"
+#include "model/Depth_project.h"
+#include "model/Project_text_names.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Private_folder.h"
+#include "model/Private_folder.h"
 
 #include <cerrno>
 

@@ -1,10 +1,10 @@
-#include "Project_extension.h"
+#include "model/Project_extension.h"
 
-#include "Crc32.h"
-#include "Depth_project.h"
-#include "Extension_payload.h"
-#include "Project_file_bytes.h"
-#include "Work_beside.h"
+#include "model/Crc32.h"
+#include "model/Depth_project.h"
+#include "model/Extension_payload.h"
+#include "model/Project_file_bytes.h"
+#include "model/Work_beside.h"
 
 #include <algorithm>
 #include <cstring>

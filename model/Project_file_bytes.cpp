@@ -1,4 +1,4 @@
-#include "Project_file_bytes.h"
+#include "model/Project_file_bytes.h"
 
 #include <algorithm>
 #include <cerrno>

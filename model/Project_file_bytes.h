@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Little_endian.h"
+#include "model/Little_endian.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "Project_warnings.h"
+#include "model/Project_warnings.h"
 
-#include "Calibration_check.h"
-#include "Depth_project.h"
-#include "Extension_problem_text.h"
+#include "model/Calibration_check.h"
+#include "model/Depth_project.h"
+#include "model/Extension_problem_text.h"
 
 std::vector<std::string> Project_Warnings(const Depth_Project &project)
 {

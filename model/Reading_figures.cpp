@@ -1,6 +1,6 @@
-#include "Reading_figures.h"
+#include "model/Reading_figures.h"
 
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "S_string.h"
+#include "model/S_string.h"
 
-#include "Project_file_bytes.h"
+#include "model/Project_file_bytes.h"
 
 #include <algorithm>
 #include <istream>

@@ -1,4 +1,4 @@
-#include "S_trace.h"
+#include "model/S_trace.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "Short_date.h"
+#include "model/Short_date.h"
 
 #include <cctype>
 #include <cstdio>

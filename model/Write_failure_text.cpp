@@ -1,4 +1,4 @@
-#include "Write_failure_text.h"
+#include "model/Write_failure_text.h"
 
 #include <cerrno>
 #include <cstring>

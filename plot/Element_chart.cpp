@@ -1,10 +1,10 @@
-#include "Element_chart.h"
+#include "plot/Element_chart.h"
 
-#include "Depth_element.h"
-#include "Plot2d.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
-#include "S_trace.h"
+#include "model/Depth_element.h"
+#include "plot/Plot2d.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
+#include "model/S_trace.h"
 
 #include <QPainter>
 #include <QPen>

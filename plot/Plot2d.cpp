@@ -1,6 +1,6 @@
-#include "Plot2d.h"
+#include "plot/Plot2d.h"
 
-#include "S_coordinate_system.h"
+#include "plot/S_coordinate_system.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "S_plot_object.h"
+#include "plot/S_plot_object.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "S_axe2d.h"
+#include "plot/S_axe2d.h"
 
-#include "S_coordinate_system.h"
-#include "S_math.h"
-#include "S_plot_font.h"
-#include "S_text_codec.h"
+#include "plot/S_coordinate_system.h"
+#include "plot/S_math.h"
+#include "plot/S_plot_font.h"
+#include "text/S_text_codec.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "S_plot_object.h"
-#include "S_string.h"
+#include "plot/S_plot_object.h"
+#include "model/S_string.h"
 
 #include <QBrush>
 #include <QPen>

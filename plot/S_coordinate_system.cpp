@@ -1,4 +1,4 @@
-#include "S_coordinate_system.h"
+#include "plot/S_coordinate_system.h"
 
 namespace {
 

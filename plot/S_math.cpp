@@ -1,4 +1,4 @@
-#include "S_math.h"
+#include "plot/S_math.h"
 
 #include <cstdio>
 

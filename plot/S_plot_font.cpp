@@ -1,4 +1,4 @@
-#include "S_plot_font.h"
+#include "plot/S_plot_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

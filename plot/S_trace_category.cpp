@@ -1,6 +1,6 @@
-#include "S_trace_category.h"
+#include "plot/S_trace_category.h"
 
-#include "S_trace.h"
+#include "model/S_trace.h"
 
 Q_LOGGING_CATEGORY(Trace_Category, "tk360r.trace", QtInfoMsg)
 

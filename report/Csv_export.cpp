@@ -1,9 +1,9 @@
-#include "Csv_export.h"
+#include "report/Csv_export.h"
 
-#include "Depth_project.h"
-#include "Element_summary.h"
-#include "File_replacement.h"
-#include "S_text_codec.h"
+#include "model/Depth_project.h"
+#include "model/Element_summary.h"
+#include "model/File_replacement.h"
+#include "text/S_text_codec.h"
 
 #include <QFile>
 #include <QIODevice>

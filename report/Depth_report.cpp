@@ -1,15 +1,15 @@
-#include "Depth_report.h"
+#include "report/Depth_report.h"
 
-#include "Depth_project.h"
-#include "Element_chart.h"
-#include "Batch_judgement.h"
-#include "Element_summary.h"
-#include "Inspection_detail_names.h"
-#include "Reading_figures.h"
-#include "Program_version.h"
-#include "S_grid_report.h"
-#include "S_text_codec.h"
-#include "S_trace.h"
+#include "model/Depth_project.h"
+#include "plot/Element_chart.h"
+#include "model/Batch_judgement.h"
+#include "model/Element_summary.h"
+#include "model/Inspection_detail_names.h"
+#include "model/Reading_figures.h"
+#include "model/Program_version.h"
+#include "report/S_grid_report.h"
+#include "text/S_text_codec.h"
+#include "model/S_trace.h"
 
 #include <QFile>
 #include <QPaintDevice>

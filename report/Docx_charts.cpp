@@ -1,7 +1,7 @@
-#include "Docx_charts.h"
+#include "report/Docx_charts.h"
 
-#include "Depth_project.h"
-#include "Element_chart.h"
+#include "model/Depth_project.h"
+#include "plot/Element_chart.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Docx_package.h"
+#include "report/Docx_package.h"
 
 #include <zip.h>
 

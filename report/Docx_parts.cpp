@@ -1,6 +1,6 @@
-#include "Docx_parts.h"
+#include "report/Docx_parts.h"
 
-#include "Docx_xml.h"
+#include "report/Docx_xml.h"
 
 #include <QBuffer>
 #include <QDateTime>

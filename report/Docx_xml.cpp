@@ -1,4 +1,4 @@
-#include "Docx_xml.h"
+#include "report/Docx_xml.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "File_replacement.h"
+#include "model/File_replacement.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Offscreen_gui.h"
+#include "report/Offscreen_gui.h"
 
 #include <QGuiApplication>
 

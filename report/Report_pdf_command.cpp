@@ -1,12 +1,12 @@
-#include "Report_pdf_command.h"
+#include "report/Report_pdf_command.h"
 
-#include "Batch_judgement.h"
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "Load_failure_text.h"
-#include "Offscreen_gui.h"
-#include "Project_warnings.h"
-#include "S_grid_report.h"
+#include "model/Batch_judgement.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "model/Load_failure_text.h"
+#include "report/Offscreen_gui.h"
+#include "model/Project_warnings.h"
+#include "report/S_grid_report.h"
 
 #include <QGuiApplication>
 

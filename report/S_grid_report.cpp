@@ -1,9 +1,9 @@
-#include "S_grid_report.h"
+#include "report/S_grid_report.h"
 
-#include "File_replacement.h"
-#include "S_report_layout.h"
-#include "S_report_painter.h"
-#include "Write_failure_text.h"
+#include "model/File_replacement.h"
+#include "report/S_report_layout.h"
+#include "report/S_report_painter.h"
+#include "model/Write_failure_text.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "S_report_template.h"
+#include "report/S_report_template.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "S_report_layout.h"
+#include "report/S_report_layout.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "S_grid_report.h"
-#include "S_report_template.h"
+#include "report/S_grid_report.h"
+#include "report/S_report_template.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "S_report_painter.h"
+#include "report/S_report_painter.h"
 
-#include "S_grid_report.h"
-#include "S_plot_font.h"
+#include "report/S_grid_report.h"
+#include "plot/S_plot_font.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

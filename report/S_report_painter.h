@@ -1,7 +1,7 @@
 #pragma once
 
-#include "S_report_layout.h"
-#include "S_report_template.h"
+#include "report/S_report_layout.h"
+#include "report/S_report_template.h"
 
 #include <QFont>
 #include <QGlyphRun>

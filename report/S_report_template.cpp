@@ -1,4 +1,4 @@
-#include "S_report_template.h"
+#include "report/S_report_template.h"
 
 #include <QFile>
 #include <QRegularExpression>

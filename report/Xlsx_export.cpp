@@ -1,13 +1,13 @@
-#include "Xlsx_export.h"
+#include "report/Xlsx_export.h"
 
-#include "Depth_project.h"
-#include "Batch_judgement.h"
-#include "Element_summary.h"
-#include "Reading_figures.h"
-#include "File_replacement.h"
-#include "Inspection_detail_names.h"
-#include "Project_text_names.h"
-#include "S_text_codec.h"
+#include "model/Depth_project.h"
+#include "model/Batch_judgement.h"
+#include "model/Element_summary.h"
+#include "model/Reading_figures.h"
+#include "model/File_replacement.h"
+#include "model/Inspection_detail_names.h"
+#include "model/Project_text_names.h"
+#include "text/S_text_codec.h"
 
 #include <xlsxwriter.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Export_result.h"
+#include "report/Export_result.h"
 
 #include <cstdint>
 #include <functional>

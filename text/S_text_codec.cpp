@@ -1,4 +1,4 @@
-#include "S_text_codec.h"
+#include "text/S_text_codec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

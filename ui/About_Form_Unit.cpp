@@ -1,8 +1,8 @@
-#include "About_Form_Unit.h"
+#include "ui/About_Form_Unit.h"
 
-#include "Accessible_names.h"
-#include "Main_Form_Look.h"
-#include "Program_version.h"
+#include "ui/Accessible_names.h"
+#include "ui/Main_Form_Look.h"
+#include "model/Program_version.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "Accessible_names.h"
+#include "ui/Accessible_names.h"
 
-#include "Depth_element.h"
-#include "Element_summary.h"
-#include "S_text_codec.h"
+#include "model/Depth_element.h"
+#include "model/Element_summary.h"
+#include "text/S_text_codec.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

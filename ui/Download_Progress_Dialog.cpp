@@ -1,4 +1,4 @@
-#include "Download_Progress_Dialog.h"
+#include "ui/Download_Progress_Dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

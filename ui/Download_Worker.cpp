@@ -1,4 +1,4 @@
-#include "Download_Worker.h"
+#include "ui/Download_Worker.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Depth_download.h"
+#include "device/Depth_download.h"
 
 #include <QObject>
 

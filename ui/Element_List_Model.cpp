@@ -1,8 +1,8 @@
-#include "Element_List_Model.h"
+#include "ui/Element_List_Model.h"
 
-#include "Batch_judgement.h"
-#include "Depth_project.h"
-#include "S_text_codec.h"
+#include "model/Batch_judgement.h"
+#include "model/Depth_project.h"
+#include "text/S_text_codec.h"
 
 Element_List_Model::Element_List_Model(const Depth_Project &project, QObject *parent)
     : QAbstractTableModel(parent), Project(project)

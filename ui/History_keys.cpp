@@ -1,4 +1,4 @@
-#include "History_keys.h"
+#include "ui/History_keys.h"
 
 #include <QAction>
 #include <QApplication>

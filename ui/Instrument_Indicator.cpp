@@ -1,6 +1,6 @@
-#include "Instrument_Indicator.h"
+#include "ui/Instrument_Indicator.h"
 
-#include "Depth_download.h"
+#include "device/Depth_download.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Instrument_presence.h"
+#include "device/Instrument_presence.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "Main_Form_Dialogs.h"
+#include "ui/Main_Form_Dialogs.h"
 
-#include "S_grid_report.h"
+#include "report/S_grid_report.h"
 
 #include <QDialog>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "Main_Form_Look.h"
+#include "ui/Main_Form_Look.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Depth_download.h"
-#include "Depth_report.h"
-#include "Depth_project.h"
-#include "Element_chart.h"
-#include "Element_summary.h"
-#include "Export_result.h"
-#include "Plot2d.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
-#include "Usb_device.h"
+#include "device/Depth_download.h"
+#include "report/Depth_report.h"
+#include "model/Depth_project.h"
+#include "plot/Element_chart.h"
+#include "model/Element_summary.h"
+#include "report/Export_result.h"
+#include "plot/Plot2d.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
+#include "device/Usb_device.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // The chart of the current component on the paint box Element_View.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Accessible_names.h"
+#include "ui/Accessible_names.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,17 +1,17 @@
 // The project commands and the project information command.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "About_Form_Unit.h"
-#include "Batch_judgement.h"
-#include "Extension_problem_text.h"
-#include "Load_failure_text.h"
-#include "Main_Form_Dialogs.h"
-#include "Program_settings.h"
-#include "Project_Info_Frm_Unit.h"
-#include "Project_undo_steps.h"
-#include "Rule_Dialog.h"
-#include "S_string_grid.h"
-#include "S_text_codec.h"
+#include "ui/About_Form_Unit.h"
+#include "model/Batch_judgement.h"
+#include "model/Extension_problem_text.h"
+#include "model/Load_failure_text.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Program_settings.h"
+#include "ui/Project_Info_Frm_Unit.h"
+#include "ui/Project_undo_steps.h"
+#include "ui/Rule_Dialog.h"
+#include "ui/S_string_grid.h"
+#include "text/S_text_codec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The download from the instrument: it runs on the download worker's thread, while the window
 // shows its progress and stays usable; the components read are appended at its end.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Batch_judgement.h"
-#include "Download_Progress_Dialog.h"
-#include "Download_Worker.h"
-#include "Main_Form_Dialogs.h"
-#include "Project_undo_steps.h"
+#include "model/Batch_judgement.h"
+#include "ui/Download_Progress_Dialog.h"
+#include "ui/Download_Worker.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Project_undo_steps.h"
 
 #include <QAction>
 

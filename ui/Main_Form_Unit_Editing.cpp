@@ -1,15 +1,15 @@
 // Editing the current component in the panel and its readings in the data grid.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Batch_judgement.h"
-#include "Element_List_Model.h"
-#include "Extension_payload.h"
-#include "Main_Form_Dialogs.h"
-#include "Project_undo_steps.h"
-#include "S_date_edit.h"
-#include "S_length_validator.h"
-#include "S_string_grid.h"
-#include "S_text_codec.h"
+#include "model/Batch_judgement.h"
+#include "ui/Element_List_Model.h"
+#include "model/Extension_payload.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Project_undo_steps.h"
+#include "ui/S_date_edit.h"
+#include "ui/S_length_validator.h"
+#include "ui/S_string_grid.h"
+#include "text/S_text_codec.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,15 +1,15 @@
 // Exporting the open project as an Excel workbook, a Word document or a CSV table. The workbook
 // and the document read a copy of the project on a thread of their own, while a progress dialog
 // with Cancel keeps the window drawn and answering.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Csv_export.h"
-#include "Docx_export.h"
-#include "Main_Form_Dialogs.h"
-#include "Program_settings.h"
-#include "S_text_codec.h"
-#include "Write_failure_text.h"
-#include "Xlsx_export.h"
+#include "report/Csv_export.h"
+#include "report/Docx_export.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Program_settings.h"
+#include "text/S_text_codec.h"
+#include "model/Write_failure_text.h"
+#include "report/Xlsx_export.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // Keeping the user's work: the modified state in the title, the questions before anything
 // is discarded, the undo history, the recent files and window settings, the recovery copy.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Element_List_Model.h"
-#include "History_keys.h"
-#include "Main_Form_Dialogs.h"
-#include "Program_settings.h"
-#include "Project_undo_steps.h"
-#include "Recovery_copy.h"
-#include "S_string_grid.h"
+#include "ui/Element_List_Model.h"
+#include "ui/History_keys.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Program_settings.h"
+#include "ui/Project_undo_steps.h"
+#include "ui/Recovery_copy.h"
+#include "ui/S_string_grid.h"
 
 #include <QAction>
 #include <QApplication>

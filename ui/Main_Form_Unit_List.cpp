@@ -1,13 +1,13 @@
 // The component list, the current component's panel and grid, and the project totals.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Batch_judgement.h"
-#include "Element_List_Model.h"
-#include "Reading_figures.h"
-#include "S_date_edit.h"
-#include "S_edit_mark.h"
-#include "S_string_grid.h"
-#include "S_text_codec.h"
+#include "model/Batch_judgement.h"
+#include "ui/Element_List_Model.h"
+#include "model/Reading_figures.h"
+#include "ui/S_date_edit.h"
+#include "ui/S_edit_mark.h"
+#include "ui/S_string_grid.h"
+#include "text/S_text_codec.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // Printing, previewing and exporting the test report of the open project.
-#include "Main_Form_Unit.h"
+#include "ui/Main_Form_Unit.h"
 
-#include "Calibration_check.h"
-#include "Depth_config.h"
-#include "Main_Form_Dialogs.h"
-#include "Report_Preview_Form.h"
-#include "Report_template_path.h"
-#include "S_grid_report.h"
+#include "model/Calibration_check.h"
+#include "model/Depth_config.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Report_Preview_Form.h"
+#include "report/Report_template_path.h"
+#include "report/S_grid_report.h"
 
 #include <QDir>
 #include <QFile>

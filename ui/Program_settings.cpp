@@ -1,6 +1,6 @@
-#include "Program_settings.h"
+#include "ui/Program_settings.h"
 
-#include "Depth_config.h"
+#include "model/Depth_config.h"
 
 #include <QDir>
 #include <QFile>

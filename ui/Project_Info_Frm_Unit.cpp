@@ -1,13 +1,13 @@
-#include "Project_Info_Frm_Unit.h"
+#include "ui/Project_Info_Frm_Unit.h"
 
-#include "Accessible_names.h"
-#include "Project_text_names.h"
-#include "S_date_edit.h"
-#include "Extension_payload.h"
-#include "Inspection_detail_names.h"
-#include "S_gbk_validator.h"
-#include "S_length_validator.h"
-#include "S_text_codec.h"
+#include "ui/Accessible_names.h"
+#include "model/Project_text_names.h"
+#include "ui/S_date_edit.h"
+#include "model/Extension_payload.h"
+#include "model/Inspection_detail_names.h"
+#include "ui/S_gbk_validator.h"
+#include "ui/S_length_validator.h"
+#include "text/S_text_codec.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

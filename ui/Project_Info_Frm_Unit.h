@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Depth_project.h"
-#include "Inspection_detail_names.h"
+#include "model/Depth_project.h"
+#include "model/Inspection_detail_names.h"
 
 #include <QDialog>
 #include <QString>

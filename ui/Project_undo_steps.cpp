@@ -1,4 +1,4 @@
-#include "Project_undo_steps.h"
+#include "ui/Project_undo_steps.h"
 
 #include <iterator>
 #include <sstream>

@@ -1,9 +1,9 @@
-#include "Recovery_copy.h"
+#include "ui/Recovery_copy.h"
 
-#include "File_lock.h"
-#include "File_replacement.h"
-#include "Private_folder.h"
-#include "Write_failure_text.h"
+#include "model/File_lock.h"
+#include "model/File_replacement.h"
+#include "model/Private_folder.h"
+#include "model/Write_failure_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Report_Preview_Form.h"
+#include "ui/Report_Preview_Form.h"
 
-#include "Depth_report.h"
+#include "report/Depth_report.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "Rule_Dialog.h"
+#include "ui/Rule_Dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

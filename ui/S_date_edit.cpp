@@ -1,6 +1,6 @@
-#include "S_date_edit.h"
+#include "ui/S_date_edit.h"
 
-#include "Short_date.h"
+#include "model/Short_date.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

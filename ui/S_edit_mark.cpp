@@ -1,4 +1,4 @@
-#include "S_edit_mark.h"
+#include "ui/S_edit_mark.h"
 
 #include <QPalette>
 #include <QWidget>

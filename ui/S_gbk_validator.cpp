@@ -1,6 +1,6 @@
-#include "S_gbk_validator.h"
+#include "ui/S_gbk_validator.h"
 
-#include "S_text_codec.h"
+#include "text/S_text_codec.h"
 
 #include <QLineEdit>
 #include <QToolTip>

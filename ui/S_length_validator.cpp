@@ -1,4 +1,4 @@
-#include "S_length_validator.h"
+#include "ui/S_length_validator.h"
 
 #include <QLineEdit>
 

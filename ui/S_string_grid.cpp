@@ -1,7 +1,7 @@
-#include "S_string_grid.h"
+#include "ui/S_string_grid.h"
 
-#include "S_edit_mark.h"
-#include "S_gbk_validator.h"
+#include "ui/S_edit_mark.h"
+#include "ui/S_gbk_validator.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -8,10 +8,10 @@
 // process of its own (everything the download keeps: the components wherever they are stored,
 // the batch), printed against the size of one component and of the 256-byte record.
 
-#include "Depth_download.h"
-#include "Process_memory.h"
-#include "Usb_device.h"
-#include "Usb_sim.h"
+#include "device/Depth_download.h"
+#include "bench/Process_memory.h"
+#include "device/Usb_device.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <benchmark/benchmark.h>
 

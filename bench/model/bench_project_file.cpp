@@ -21,9 +21,9 @@
 // The safe save syncs the new file to the disk before it replaces the old one, so the raw write
 // it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
 // without the sync. The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp.
-#include "Depth_project.h"
-#include "Large_project.h"
-#include "Process_memory.h"
+#include "model/Depth_project.h"
+#include "bench/Large_project.h"
+#include "bench/Process_memory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Renders the component chart for a sample floor slab off-screen and writes it as a PNG:
 //   chart_picture docs/chart.png
 // Rerun it after changing the chart's look so the picture in the README stays true.
-#include "Depth_element.h"
-#include "Element_chart.h"
-#include "Plot2d.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
-#include "S_text_codec.h"
+#include "model/Depth_element.h"
+#include "plot/Element_chart.h"
+#include "plot/Plot2d.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
+#include "text/S_text_codec.h"
 
 #include <QGuiApplication>
 #include <QImage>

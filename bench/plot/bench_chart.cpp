@@ -1,11 +1,11 @@
 // A full chart paint (axes, 100 readings, limits, mean, cursor, two copies to the screen) at
 // 1920 x 400 pixels against an empty Draw of the same canvas (clear and one copy), in one run.
 // The goal is a full paint under 4 ms, so repaints at every keystroke stay inside a frame.
-#include "Depth_element.h"
-#include "Element_chart.h"
-#include "Plot2d.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
+#include "model/Depth_element.h"
+#include "plot/Element_chart.h"
+#include "plot/Plot2d.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
 
 #include <QGuiApplication>
 #include <QImage>

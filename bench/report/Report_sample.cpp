@@ -2,10 +2,10 @@
 // report_sample TEMPLATE OUT.docx (the template is then not used).
 // A small project of three components, as an inspector would fill it in, with the people, the
 // instrument, each component's location and a remark.
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "Docx_export.h"
-#include "S_text_codec.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "report/Docx_export.h"
+#include "text/S_text_codec.h"
 
 #include <QGuiApplication>
 

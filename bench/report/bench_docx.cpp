@@ -8,11 +8,11 @@
 //   the project's size.
 // The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp; the document's temporary files
 // (about 40 MB a thousand components) go there too.
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "Docx_export.h"
-#include "Large_project.h"
-#include "Process_memory.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "report/Docx_export.h"
+#include "bench/Large_project.h"
+#include "bench/Process_memory.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -12,11 +12,11 @@
 //   of the project's size.
 // The folder is $TK360R_BENCH_DIR, else $TMPDIR, else /tmp; the workbook's temporary sheet data
 // (several GB) goes there too.
-#include "Csv_export.h"
-#include "Depth_project.h"
-#include "Large_project.h"
-#include "Process_memory.h"
-#include "Xlsx_export.h"
+#include "report/Csv_export.h"
+#include "model/Depth_project.h"
+#include "bench/Large_project.h"
+#include "bench/Process_memory.h"
+#include "report/Xlsx_export.h"
 
 #include <QFile>
 

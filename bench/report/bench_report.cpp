@@ -9,11 +9,11 @@
 // Figures: time per page as a ratio to the baseline (goal <= 1), pages a second, per-record time
 // at 100,000 components against 1,000 (goal <= 1.2, both measured after a warm-up run that loads
 // the fonts), and the process's peak memory after each size (goal < 150 MB at 100,000).
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "S_grid_report.h"
-#include "S_report_layout.h"
-#include "S_text_codec.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "report/S_grid_report.h"
+#include "report/S_report_layout.h"
+#include "text/S_text_codec.h"
 
 #include <QDir>
 #include <QFile>

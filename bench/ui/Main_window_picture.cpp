@@ -1,9 +1,9 @@
 // Writes the README's picture of the main window with a small project: main_window_picture FILE.png
-#include "Main_Form_Look.h"
-#include "Main_Form_Unit.h"
-#include "Window_children.h"
-#include "S_string_grid.h"
-#include "S_text_codec.h"
+#include "ui/Main_Form_Look.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Window_children.h"
+#include "ui/S_string_grid.h"
+#include "text/S_text_codec.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

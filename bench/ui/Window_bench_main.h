@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
 #include <QApplication>
 

@@ -10,11 +10,11 @@
 // window's command (the worker thread, its progress signals, the append and the one rebuild of
 // the list), less the same libusb calls made directly on the simulated bus in the same run.
 // Goal: under 1 % of a full-speed USB frame (1 ms) per record.
-#include "Main_Form_Dialogs.h"
-#include "Main_Form_Unit.h"
-#include "Window_children.h"
-#include "Usb_sim.h"
-#include "Window_bench_main.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Window_children.h"
+#include "tests/usb_sim/Usb_sim.h"
+#include "bench/ui/Window_bench_main.h"
 
 #include <QAction>
 #include <QApplication>

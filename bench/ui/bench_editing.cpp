@@ -5,10 +5,10 @@
 // the two sizes are measured in groups of their own, so that no step leaves work for a step of
 // the other size. Goals: median under 4 ms at 100,000 components, and at most 1.5 times the
 // median at 1,000.
-#include "Main_Form_Unit.h"
-#include "Window_children.h"
-#include "S_string_grid.h"
-#include "Window_bench_main.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Window_children.h"
+#include "ui/S_string_grid.h"
+#include "bench/ui/Window_bench_main.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,12 +11,12 @@
 // Recovery copy of a 100,000-component project: the time the window's thread spends (the
 // snapshot) against the whole copy (snapshot and safe save on the worker thread). Goal: the
 // window's share under 16 ms.
-#include "Main_Form_Unit.h"
-#include "Window_children.h"
-#include "Project_undo_steps.h"
-#include "Recovery_copy.h"
-#include "S_string_grid.h"
-#include "Window_bench_main.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Window_children.h"
+#include "ui/Project_undo_steps.h"
+#include "ui/Recovery_copy.h"
+#include "ui/S_string_grid.h"
+#include "bench/ui/Window_bench_main.h"
 
 #include <QAction>
 #include <QApplication>

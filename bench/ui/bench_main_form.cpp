@@ -3,9 +3,9 @@
 // Baselines from the same run, each the same operation on a small project: the rebuild of an
 // empty project and selecting the row of a one-component project. Goal: every large figure under
 // one frame (16 ms). Typed readings and Add data are measured in bench_editing.cpp.
-#include "Main_Form_Unit.h"
-#include "Window_children.h"
-#include "Window_bench_main.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Window_children.h"
+#include "bench/ui/Window_bench_main.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

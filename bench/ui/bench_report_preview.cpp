@@ -2,11 +2,11 @@
 // from the command to the first page on screen and the memory the preview adds, against the
 // same preview of a one-component report opened in the same run (the baseline: the same work
 // for a report of one group, so what remains is what the report's size costs).
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "Report_Preview_Form.h"
-#include "Window_bench_main.h"
-#include "Window_children.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "ui/Report_Preview_Form.h"
+#include "bench/ui/Window_bench_main.h"
+#include "tests/ui/Window_children.h"
 
 #include <QAction>
 #include <QTest>

@@ -1,12 +1,12 @@
 // The program's command line, run as a separate process with no display at all: a console
 // command that started a windowing system would abort there.
-#include "Acceptance_rule.h"
-#include "Damaged_project_files.h"
-#include "Export_test_fixture.h"
-#include "Model_test_support.h"
-#include "Program_process.h"
-#include "Shared_folder_attack.h"
-#include "Workbook_dump.h"
+#include "model/Acceptance_rule.h"
+#include "tests/model/Damaged_project_files.h"
+#include "tests/report/Export_test_fixture.h"
+#include "tests/model/Model_test_support.h"
+#include "tests/app/Program_process.h"
+#include "tests/model/Shared_folder_attack.h"
+#include "tests/report/Workbook_dump.h"
 
 #include <gtest/gtest.h>
 

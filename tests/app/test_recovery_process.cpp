@@ -3,9 +3,9 @@
 // 恢复 and the recovered project saved through the real dialogs (a user-playing agent is loaded
 // into the program for that), then compared with the project as it was edited. A project given
 // by a relative name comes back with its whole path, also when started again in another folder.
-#include "Depth_project.h"
-#include "Model_test_support.h"
-#include "Program_process.h"
+#include "model/Depth_project.h"
+#include "tests/model/Model_test_support.h"
+#include "tests/app/Program_process.h"
 
 #include <gtest/gtest.h>
 

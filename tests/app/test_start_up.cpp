@@ -2,9 +2,9 @@
 // home folder: it records the working folder as its application folder, and starting it
 // creates nothing, neither there nor in the home folder (settings go to ~/.config/tk360r only
 // once something is written).
-#include "Depth_project.h"
-#include "Model_test_support.h"
-#include "Program_process.h"
+#include "model/Depth_project.h"
+#include "tests/model/Model_test_support.h"
+#include "tests/app/Program_process.h"
 
 #include <gtest/gtest.h>
 

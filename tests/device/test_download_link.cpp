@@ -1,7 +1,7 @@
 // The download against a scripted link: what it asks for, what it keeps, and where it ends
 // on each failure and on a stop asked for during each transfer.
-#include "Depth_download.h"
-#include "Usb_sim.h"
+#include "device/Depth_download.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Whether an instrument is plugged in, from a scripted device list and scripted events.
-#include "Depth_download.h"
-#include "Instrument_presence.h"
+#include "device/Depth_download.h"
+#include "device/Instrument_presence.h"
 
 #include <gtest/gtest.h>
 

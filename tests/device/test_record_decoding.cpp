@@ -1,4 +1,4 @@
-#include "Instrument_record.h"
+#include "device/Instrument_record.h"
 
 #include <gtest/gtest.h>
 

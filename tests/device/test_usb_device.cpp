@@ -1,6 +1,6 @@
-#include "Depth_download.h"
-#include "Usb_device.h"
-#include "Usb_sim.h"
+#include "device/Depth_download.h"
+#include "device/Usb_device.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 //
 //   fuzz_seeds OUT_FOLDER SOURCE_FOLDER
 
-#include "Depth_project.h"
-#include "Instrument_record.h"
-#include "Project_extension.h"
-#include "Instrument_scenario.h"
-#include "Model_test_support.h"
+#include "model/Depth_project.h"
+#include "device/Instrument_record.h"
+#include "model/Project_extension.h"
+#include "tests/system/Instrument_scenario.h"
+#include "tests/model/Model_test_support.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // loader reads the file completely, and otherwise with 1, leaving neither the table nor a
 // temporary file behind. The program's messages are closed off with -close_fd_mask=2.
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "Command_line.h"
-#include "Depth_project.h"
-#include "Model_test_support.h"
+#include "app/Command_line.h"
+#include "model/Depth_project.h"
+#include "tests/model/Model_test_support.h"
 
 #include <filesystem>
 #include <string>

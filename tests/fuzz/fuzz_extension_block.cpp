@@ -8,13 +8,13 @@
 // block that reads back equal and writes again the same bytes. A payload read in parts on several
 // threads, from wherever its entries seem to part, gives what one reading in turn gives.
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "Crc32.h"
-#include "Depth_project.h"
-#include "Extension_payload.h"
-#include "Little_endian.h"
-#include "Project_extension.h"
+#include "model/Crc32.h"
+#include "model/Depth_project.h"
+#include "model/Extension_payload.h"
+#include "model/Little_endian.h"
+#include "model/Project_extension.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,9 +3,9 @@
 // stored again keeps its bytes. Read as UTF-8: a text the conversion accepts comes back as the
 // same text and holds no zero byte; one it refuses gives nothing, never a "?" in its place.
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "S_text_codec.h"
+#include "text/S_text_codec.h"
 
 #include <QChar>
 #include <QString>

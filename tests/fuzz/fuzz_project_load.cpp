@@ -1,9 +1,9 @@
 // Any file given to the project loader: every component it leaves holds 0 to 100 readings, and
 // a project it reads completely saves and reads back unchanged.
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
 #include <cstring>
 

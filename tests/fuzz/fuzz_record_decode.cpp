@@ -1,9 +1,9 @@
 // Any 256 bytes from the instrument decode into a component of at most 100 readings, with no
 // more passing readings than readings and a name of at most the record's 10 bytes.
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "Instrument_record.h"
+#include "device/Instrument_record.h"
 
 #include <algorithm>
 #include <cstring>

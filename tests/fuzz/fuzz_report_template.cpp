@@ -3,13 +3,13 @@
 // and a summary row that exist. Painting the pages looks up every field, parameter and band the
 // template names, so that one out of range shows (the sanitizer build checks every index).
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "S_grid_report.h"
-#include "S_report_layout.h"
-#include "S_report_template.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "report/S_grid_report.h"
+#include "report/S_report_layout.h"
+#include "report/S_report_template.h"
 
 #include <QGuiApplication>
 

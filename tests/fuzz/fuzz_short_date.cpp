@@ -1,9 +1,9 @@
 // The short date parser on any text: a text it refuses leaves the date as it was, a text it
 // takes names a real calendar date, and formatting a date then parsing the text gives the date.
 
-#include "Fuzz_support.h"
+#include "tests/fuzz/Fuzz_support.h"
 
-#include "Short_date.h"
+#include "model/Short_date.h"
 
 #include <chrono>
 

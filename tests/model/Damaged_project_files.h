@@ -3,7 +3,7 @@
 // Damaged project files and the line that says what is wrong with each, as the window and the
 // command line say it under their first line.
 
-#include "Model_test_support.h"
+#include "tests/model/Model_test_support.h"
 
 #include <string>
 #include <vector>

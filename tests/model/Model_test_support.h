@@ -2,7 +2,7 @@
 
 // Small helpers shared by the model tests: project-file bytes built by hand, files and folders.
 
-#include "Depth_element.h"
+#include "model/Depth_element.h"
 
 #include <gtest/gtest.h>
 

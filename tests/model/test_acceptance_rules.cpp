@@ -1,8 +1,8 @@
 // Acceptance rules: the judgement of components and of the inspection batch, the conclusion
 // sentence and the spread figures.
-#include "Batch_judgement.h"
-#include "Depth_project.h"
-#include "Reading_figures.h"
+#include "model/Batch_judgement.h"
+#include "model/Depth_project.h"
+#include "model/Reading_figures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The instrument's calibration runs out after its last valid day, compared as calendar dates.
-#include "Calibration_check.h"
+#include "model/Calibration_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The application folders and the diagnostic trace.
-#include "Depth_config.h"
-#include "Model_test_support.h"
-#include "S_trace.h"
+#include "model/Depth_config.h"
+#include "tests/model/Model_test_support.h"
+#include "model/S_trace.h"
 
 #include <gtest/gtest.h>
 

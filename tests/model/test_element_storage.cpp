@@ -2,9 +2,9 @@
 // released; once they are all released their memory is kept for the next components, marked free
 // to the system, and never more of it than the storage's limit, however often a large project is
 // filled and cleared.
-#include "Depth_element.h"
-#include "Depth_project.h"
-#include "Element_storage.h"
+#include "model/Depth_element.h"
+#include "model/Depth_project.h"
+#include "model/Element_storage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What components contribute to the totals, the verdict words and the limit texts.
-#include "Depth_project.h"
-#include "Element_summary.h"
+#include "model/Depth_project.h"
+#include "model/Element_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The extension block after the last component record: its exact bytes, what it carries through
 // a save and a load, what a reader that follows the component count sees, and that a block that
 // cannot be read is kept byte for byte while its fields stay untouched.
-#include "Crc32.h"
-#include "Depth_project.h"
-#include "Extension_payload.h"
-#include "Extension_problem_text.h"
-#include "Model_test_support.h"
-#include "Project_extension.h"
+#include "model/Crc32.h"
+#include "model/Depth_project.h"
+#include "model/Extension_payload.h"
+#include "model/Extension_problem_text.h"
+#include "tests/model/Model_test_support.h"
+#include "model/Project_extension.h"
 
 #include <nlohmann/json.hpp>
 

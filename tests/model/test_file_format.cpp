@@ -1,7 +1,7 @@
 // The project file byte for byte, and what a save followed by a load gives back.
-#include "Depth_project.h"
-#include "Model_test_support.h"
-#include "Short_date.h"
+#include "model/Depth_project.h"
+#include "tests/model/Model_test_support.h"
+#include "model/Short_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The project's construction values and its component list.
-#include "Depth_project.h"
-#include "Model_test_support.h"
-#include "Short_date.h"
+#include "model/Depth_project.h"
+#include "tests/model/Model_test_support.h"
+#include "model/Short_date.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // and that a damaged length or count never makes the loader allocate what the file announces.
 // Paths that name no file to read, and files whose reading fails, are told apart from files
 // that end.
-#include "Damaged_project_files.h"
-#include "Depth_project.h"
-#include "Load_failure_text.h"
-#include "Model_test_support.h"
-#include "Project_file_bytes.h"
+#include "tests/model/Damaged_project_files.h"
+#include "model/Depth_project.h"
+#include "model/Load_failure_text.h"
+#include "tests/model/Model_test_support.h"
+#include "model/Project_file_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Root writes through any permission, so the permission cases run in a child process that
 // gives up root first; the full device is a file size limit set in a child, and a small
 // file system mounted in a child of its own where the machine allows it.
-#include "Depth_project.h"
-#include "Lock_holder.h"
-#include "Model_test_support.h"
-#include "Shared_folder_attack.h"
+#include "model/Depth_project.h"
+#include "tests/model/Lock_holder.h"
+#include "tests/model/Model_test_support.h"
+#include "tests/model/Shared_folder_attack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A save is durable: the new file's bytes reach the disk before it takes the old file's name,
 // and the rename itself is made durable afterwards. The file-system calls the save makes are
 // watched by standing in for them in this test program.
-#include "Depth_project.h"
-#include "Model_test_support.h"
+#include "model/Depth_project.h"
+#include "tests/model/Model_test_support.h"
 
 #include <gtest/gtest.h>
 

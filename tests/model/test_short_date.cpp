@@ -1,5 +1,5 @@
 // The program's short date: written "%d-%d-%d", read back in the forms other machines store.
-#include "Short_date.h"
+#include "model/Short_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Compute_Statistics and the values of a new component record.
-#include "Depth_element.h"
-#include "Model_test_support.h"
-#include "Short_date.h"
+#include "model/Depth_element.h"
+#include "tests/model/Model_test_support.h"
+#include "model/Short_date.h"
 
 #include <gtest/gtest.h>
 

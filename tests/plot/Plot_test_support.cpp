@@ -1,4 +1,4 @@
-#include "Plot_test_support.h"
+#include "tests/plot/Plot_test_support.h"
 
 #include <QGuiApplication>
 

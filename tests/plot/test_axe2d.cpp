@@ -1,9 +1,9 @@
-#include "Plot2d.h"
-#include "Plot_test_support.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
-#include "S_plot_font.h"
-#include "S_text_codec.h"
+#include "plot/Plot2d.h"
+#include "tests/plot/Plot_test_support.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
+#include "plot/S_plot_font.h"
+#include "text/S_text_codec.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

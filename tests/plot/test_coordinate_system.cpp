@@ -1,5 +1,5 @@
-#include "S_coordinate_system.h"
-#include "S_math.h"
+#include "plot/S_coordinate_system.h"
+#include "plot/S_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Depth_element.h"
-#include "Element_chart.h"
-#include "S_trace.h"
-#include "Plot2d.h"
-#include "Plot_test_support.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
-#include "S_text_codec.h"
+#include "model/Depth_element.h"
+#include "plot/Element_chart.h"
+#include "model/S_trace.h"
+#include "plot/Plot2d.h"
+#include "tests/plot/Plot_test_support.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
+#include "text/S_text_codec.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "Plot2d.h"
-#include "Plot_test_support.h"
-#include "S_coordinate_system.h"
+#include "plot/Plot2d.h"
+#include "tests/plot/Plot_test_support.h"
+#include "plot/S_coordinate_system.h"
 
 #include <QPainter>
 

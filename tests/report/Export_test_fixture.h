@@ -2,7 +2,7 @@
 
 // A small project and the exact table the export makes of it.
 
-#include "Depth_project.h"
+#include "model/Depth_project.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "Report_test_support.h"
+#include "tests/report/Report_test_support.h"
 
 #include <QDir>
 #include <QFile>

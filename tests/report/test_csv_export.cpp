@@ -1,7 +1,7 @@
 // The spreadsheet table of a project, byte for byte.
-#include "Export_test_fixture.h"
-#include "Csv_export.h"
-#include "Element_summary.h"
+#include "tests/report/Export_test_fixture.h"
+#include "report/Csv_export.h"
+#include "model/Element_summary.h"
 
 #include <QBuffer>
 

@@ -1,16 +1,16 @@
 // The Word document of the report, read back by an independent reader, python-docx (through a
 // small script that prints every table cell, picture, header, footer field and page setting it
 // finds), and opened by a real client: LibreOffice, run headless, converts it to PDF.
-#include "Acceptance_rule.h"
-#include "Docx_export.h"
-#include "Element_summary.h"
-#include "Export_test_fixture.h"
-#include "Model_test_support.h"
-#include "../Pdf_words.h"
-#include "Report_test_support.h"
-#include "S_report_template.h"
-#include "S_text_codec.h"
-#include "Workbook_dump.h"
+#include "model/Acceptance_rule.h"
+#include "report/Docx_export.h"
+#include "model/Element_summary.h"
+#include "tests/report/Export_test_fixture.h"
+#include "tests/model/Model_test_support.h"
+#include "tests/Pdf_words.h"
+#include "tests/report/Report_test_support.h"
+#include "report/S_report_template.h"
+#include "text/S_text_codec.h"
+#include "tests/report/Workbook_dump.h"
 
 #include <QDir>
 #include <QProcess>

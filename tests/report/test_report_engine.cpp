@@ -1,8 +1,8 @@
 // The report engine on its own: the order of its events, what belongs to which record and
 // group, and how the collected records are broken into pages.
-#include "Report_test_support.h"
-#include "S_grid_report.h"
-#include "S_report_layout.h"
+#include "tests/report/Report_test_support.h"
+#include "report/S_grid_report.h"
+#include "report/S_report_layout.h"
 
 #include <gtest/gtest.h>
 

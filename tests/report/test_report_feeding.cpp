@@ -1,10 +1,10 @@
 // The feeding of the report engine from the project: what the handlers set, record by record,
 // and how a run walks the project in both phases.
-#include "Depth_report.h"
-#include "Element_summary.h"
-#include "S_trace.h"
-#include "Report_test_support.h"
-#include "S_grid_report.h"
+#include "report/Depth_report.h"
+#include "model/Element_summary.h"
+#include "model/S_trace.h"
+#include "tests/report/Report_test_support.h"
+#include "report/S_grid_report.h"
 
 #include <QPrinter>
 

@@ -1,11 +1,11 @@
 // The report as a PDF file, read back with the poppler tools: what a reader of the report sees.
-#include "Depth_report.h"
-#include "Acceptance_rule.h"
-#include "Program_version.h"
-#include "Report_pdf_command.h"
-#include "Report_test_support.h"
-#include "S_grid_report.h"
-#include "S_text_codec.h"
+#include "report/Depth_report.h"
+#include "model/Acceptance_rule.h"
+#include "model/Program_version.h"
+#include "report/Report_pdf_command.h"
+#include "tests/report/Report_test_support.h"
+#include "report/S_grid_report.h"
+#include "text/S_text_codec.h"
 
 #include <QFile>
 #include <QImage>
@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "../Pdf_words.h"
+#include "tests/Pdf_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The command-line report in a process without an application object and without a display,
 // as tk360r --report-pdf runs it.
-#include "Damaged_project_files.h"
-#include "Depth_project.h"
-#include "Report_pdf_command.h"
+#include "tests/model/Damaged_project_files.h"
+#include "model/Depth_project.h"
+#include "report/Report_pdf_command.h"
 
 #include <QCoreApplication>
 

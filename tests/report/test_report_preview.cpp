@@ -1,8 +1,8 @@
 // The report in Qt's print preview, the way the main window shows it: the preview asks for the
 // pages through paintRequested and gets the template's paper and every page.
-#include "Depth_report.h"
-#include "Report_test_support.h"
-#include "S_grid_report.h"
+#include "report/Depth_report.h"
+#include "tests/report/Report_test_support.h"
+#include "report/S_grid_report.h"
 
 #include <QPageLayout>
 #include <QPrintPreviewWidget>

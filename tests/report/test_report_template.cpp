@@ -1,7 +1,7 @@
 // The template file: what a well-formed one gives, and that a faulty one is refused with the
 // line that is wrong instead of being half used.
-#include "Report_test_support.h"
-#include "S_report_template.h"
+#include "tests/report/Report_test_support.h"
+#include "report/S_report_template.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "Report_template_path.h"
+#include "report/Report_template_path.h"
 
 #include <gtest/gtest.h>
 

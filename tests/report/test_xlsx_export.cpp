@@ -1,10 +1,10 @@
 // The Excel workbook export, read back by an independent reader: openpyxl, through a small
 // script that prints every cell, format, sheet setting and rule it finds, one fact a line.
-#include "Acceptance_rule.h"
-#include "Export_test_fixture.h"
-#include "Model_test_support.h"
-#include "Workbook_dump.h"
-#include "Xlsx_export.h"
+#include "model/Acceptance_rule.h"
+#include "tests/report/Export_test_fixture.h"
+#include "tests/model/Model_test_support.h"
+#include "tests/report/Workbook_dump.h"
+#include "report/Xlsx_export.h"
 
 #include <gtest/gtest.h>
 

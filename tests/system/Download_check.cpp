@@ -6,8 +6,8 @@
 //
 // Prints each difference; exit status 0 when there is none.
 
-#include "Expected_project.h"
-#include "Instrument_scenario.h"
+#include "tests/system/Expected_project.h"
+#include "tests/system/Instrument_scenario.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Expected_project.h"
+#include "tests/system/Expected_project.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Instrument_scenario.h"
+#include "tests/system/Instrument_scenario.h"
 
 #include <string>
 

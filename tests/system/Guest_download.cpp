@@ -9,9 +9,9 @@
 //
 // Hex keeps the console's line handling and other console output away from the bytes.
 
-#include "Depth_download.h"
-#include "Depth_project.h"
-#include "Usb_device.h"
+#include "device/Depth_download.h"
+#include "model/Depth_project.h"
+#include "device/Usb_device.h"
 
 #include <cstdio>
 #include <fstream>

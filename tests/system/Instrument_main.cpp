@@ -7,8 +7,8 @@
 // of the scenario met its transfer; 1 when a fault was never reached; 2 on a bad scenario or
 // a socket or protocol failure; 3 when no guest connected in time.
 
-#include "Instrument_scenario.h"
-#include "Virtual_instrument.h"
+#include "tests/system/Instrument_scenario.h"
+#include "tests/system/Virtual_instrument.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "Instrument_scenario.h"
+#include "tests/system/Instrument_scenario.h"
 
 #include <iconv.h>
 

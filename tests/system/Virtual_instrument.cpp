@@ -1,4 +1,4 @@
-#include "Virtual_instrument.h"
+#include "tests/system/Virtual_instrument.h"
 
 #include <usbredirparser.h>
 

@@ -7,7 +7,7 @@
 // records, 01 02 00 00 with its next record; an IN transfer with nothing to send waits (NAK).
 // The scenario's faults hit the numbered transfers.
 
-#include "Instrument_scenario.h"
+#include "tests/system/Instrument_scenario.h"
 
 #include <cstdint>
 #include <cstdio>

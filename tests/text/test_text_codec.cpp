@@ -1,5 +1,5 @@
 // The conversion between code page 936 bytes and Qt strings, on the program's own texts.
-#include "S_text_codec.h"
+#include "text/S_text_codec.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // What assistive technology reads: every control of the window and of its dialogs has a name,
 // the text of its label; the chart has a name and a description of what it shows.
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "About_Form_Unit.h"
-#include "Download_Progress_Dialog.h"
-#include "Project_Info_Frm_Unit.h"
-#include "S_date_edit.h"
+#include "ui/About_Form_Unit.h"
+#include "ui/Download_Progress_Dialog.h"
+#include "ui/Project_Info_Frm_Unit.h"
+#include "ui/S_date_edit.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,7 +1,7 @@
-#include "S_date_edit.h"
+#include "ui/S_date_edit.h"
 
-#include "Gui_test_environment.h"
-#include "Short_date.h"
+#include "tests/ui/Gui_test_environment.h"
+#include "model/Short_date.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,10 +1,10 @@
 // The status bar's instrument indicator, fed by a scripted device manager whose events arrive
 // on a pipe, so that the window's own socket notifier delivers them.
-#include "Gui_test_environment.h"
-#include "Depth_download.h"
-#include "Instrument_Indicator.h"
-#include "Main_Form_Unit.h"
-#include "Window_children.h"
+#include "tests/ui/Gui_test_environment.h"
+#include "device/Depth_download.h"
+#include "ui/Instrument_Indicator.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Window_children.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,12 +1,12 @@
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "Damaged_project_files.h"
-#include "Program_icon_check.h"
-#include "About_Form_Unit.h"
-#include "Program_version.h"
-#include "Rule_Dialog.h"
-#include "S_date_edit.h"
-#include "Short_date.h"
+#include "tests/model/Damaged_project_files.h"
+#include "tests/ui/Program_icon_check.h"
+#include "ui/About_Form_Unit.h"
+#include "model/Program_version.h"
+#include "ui/Rule_Dialog.h"
+#include "ui/S_date_edit.h"
+#include "model/Short_date.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The platform's dialogs that the window asks its questions with, driven as a user does.
-#include "Gui_test_environment.h"
-#include "Main_Form_Dialogs.h"
+#include "tests/ui/Gui_test_environment.h"
+#include "ui/Main_Form_Dialogs.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "Download_Progress_Dialog.h"
-#include "Usb_sim.h"
+#include "ui/Download_Progress_Dialog.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <QApplication>
 #include <QLabel>

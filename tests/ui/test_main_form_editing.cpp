@@ -1,7 +1,7 @@
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "Project_Info_Frm_Unit.h"
-#include "S_date_edit.h"
+#include "ui/Project_Info_Frm_Unit.h"
+#include "ui/S_date_edit.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,12 +2,12 @@
 // question, the workbook and Word exports on their own thread behind a window-modal progress
 // dialog, a stop, and a failure. The cases of the exports that run on a thread run for both; each
 // file is read back by its independent reader.
-#include "test_main_form_fixture.h"
-#include "Workbook_dump.h"
+#include "tests/ui/test_main_form_fixture.h"
+#include "tests/report/Workbook_dump.h"
 
-#include "Csv_export.h"
-#include "Depth_config.h"
-#include "Program_settings.h"
+#include "report/Csv_export.h"
+#include "model/Depth_config.h"
+#include "ui/Program_settings.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Gui_test_environment.h"
-#include "Main_Form_Dialogs.h"
-#include "Main_Form_Unit.h"
-#include "S_string_grid.h"
-#include "S_text_codec.h"
-#include "Window_children.h"
+#include "tests/ui/Gui_test_environment.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "ui/Main_Form_Unit.h"
+#include "ui/S_string_grid.h"
+#include "text/S_text_codec.h"
+#include "tests/ui/Window_children.h"
 
 #include <QAction>
 #include <QDialog>
@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "S_grid_report.h"
+#include "report/S_grid_report.h"
 
 #include <atomic>
 #include <chrono>

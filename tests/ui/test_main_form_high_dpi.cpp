@@ -6,12 +6,12 @@
 // Before the application object of the test environment reads it.
 static const bool Scaled_Screen = (qputenv("QT_SCALE_FACTOR", QByteArray("2")), true);
 
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "Element_chart.h"
-#include "Plot2d.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
+#include "plot/Element_chart.h"
+#include "plot/Plot2d.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 // The inspection record beyond the instrument's format in the window: each component's location
 // and remark in the panel, a file whose block could not be read, and the warning before a report
 // or an export made with an instrument whose calibration has run out.
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "Depth_config.h"
-#include "Extension_payload.h"
+#include "model/Depth_config.h"
+#include "model/Extension_payload.h"
 
 #include <QApplication>
 #include <QDir>

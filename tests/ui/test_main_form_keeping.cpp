@@ -1,16 +1,16 @@
 // Never losing the user's work: the modified state in the title, the question before anything
 // discards changes, undo and redo of every kind of change, the recent files, the window's
 // settings, the shortcuts and the recovery copy.
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "Damaged_project_files.h"
-#include "Inspection_detail_names.h"
-#include "Lock_holder.h"
-#include "Program_settings.h"
-#include "Project_Info_Frm_Unit.h"
-#include "Recovery_copy.h"
-#include "S_date_edit.h"
-#include "Usb_sim.h"
+#include "tests/model/Damaged_project_files.h"
+#include "model/Inspection_detail_names.h"
+#include "tests/model/Lock_holder.h"
+#include "ui/Program_settings.h"
+#include "ui/Project_Info_Frm_Unit.h"
+#include "ui/Recovery_copy.h"
+#include "ui/S_date_edit.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The program's look as the program applies it at start (style, palette, font, icon theme), in
 // a test program of its own: the look stays on the application for the rest of the process.
-#include "Gui_test_environment.h"
-#include "Main_Form_Look.h"
-#include "Main_Form_Unit.h"
-#include "Program_icon_check.h"
+#include "tests/ui/Gui_test_environment.h"
+#include "ui/Main_Form_Look.h"
+#include "ui/Main_Form_Unit.h"
+#include "tests/ui/Program_icon_check.h"
 
 #include <QApplication>
 

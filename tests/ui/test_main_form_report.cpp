@@ -1,13 +1,13 @@
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "../Pdf_words.h"
+#include "tests/Pdf_words.h"
 
-#include "Depth_config.h"
-#include "Depth_element.h"
-#include "Batch_judgement.h"
-#include "Element_summary.h"
-#include "Reading_figures.h"
-#include "Report_Preview_Form.h"
+#include "model/Depth_config.h"
+#include "model/Depth_element.h"
+#include "model/Batch_judgement.h"
+#include "model/Element_summary.h"
+#include "model/Reading_figures.h"
+#include "ui/Report_Preview_Form.h"
 
 #include <QDir>
 #include <QFile>

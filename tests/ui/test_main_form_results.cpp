@@ -1,15 +1,15 @@
 // Every edit of a component is followed by the same results everywhere the inspector looks:
 // the verdicts in the grid, the crosses of the chart, the panel, the totals, and the report
 // printed from the project (a PDF read back with pdftotext).
-#include "test_main_form_fixture.h"
+#include "tests/ui/test_main_form_fixture.h"
 
-#include "../Pdf_words.h"
+#include "tests/Pdf_words.h"
 
-#include "Depth_config.h"
-#include "Element_chart.h"
-#include "Plot2d.h"
-#include "S_axe2d.h"
-#include "S_coordinate_system.h"
+#include "model/Depth_config.h"
+#include "plot/Element_chart.h"
+#include "plot/Plot2d.h"
+#include "plot/S_axe2d.h"
+#include "plot/S_coordinate_system.h"
 
 #include <QDir>
 #include <QFile>

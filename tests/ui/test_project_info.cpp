@@ -1,11 +1,11 @@
-#include "Project_Info_Frm_Unit.h"
+#include "ui/Project_Info_Frm_Unit.h"
 
-#include "Depth_project.h"
-#include "Gui_test_environment.h"
-#include "S_date_edit.h"
-#include "S_gbk_validator.h"
-#include "S_text_codec.h"
-#include "Short_date.h"
+#include "model/Depth_project.h"
+#include "tests/ui/Gui_test_environment.h"
+#include "ui/S_date_edit.h"
+#include "ui/S_gbk_validator.h"
+#include "text/S_text_codec.h"
+#include "model/Short_date.h"
 
 #include <QApplication>
 #include <QClipboard>

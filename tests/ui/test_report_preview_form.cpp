@@ -1,11 +1,11 @@
 // The report's own preview, driven through its widgets: it opens at fit-to-width on the first
 // page, moves between pages, zooms, and renders only the pages in view.
-#include "Gui_test_environment.h"
+#include "tests/ui/Gui_test_environment.h"
 
-#include "Depth_project.h"
-#include "Depth_report.h"
-#include "Report_Preview_Form.h"
-#include "Window_children.h"
+#include "model/Depth_project.h"
+#include "report/Depth_report.h"
+#include "ui/Report_Preview_Form.h"
+#include "tests/ui/Window_children.h"
 
 #include <QAction>
 #include <QLabel>

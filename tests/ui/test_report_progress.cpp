@@ -1,9 +1,9 @@
 // The platform's progress dialog of a print or export, driven as a user would: it shows the page
 // reached while the work runs on its own thread, and its Cancel button stops the work.
-#include "Gui_test_environment.h"
+#include "tests/ui/Gui_test_environment.h"
 
-#include "Main_Form_Dialogs.h"
-#include "S_grid_report.h"
+#include "ui/Main_Form_Dialogs.h"
+#include "report/S_grid_report.h"
 
 #include <QApplication>
 #include <QLabel>

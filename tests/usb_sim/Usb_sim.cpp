@@ -1,4 +1,4 @@
-#include "Usb_sim.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <usb.h>
 

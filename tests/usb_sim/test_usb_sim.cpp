@@ -1,7 +1,7 @@
 // The simulated instrument's own checks: each breach of what the instrument expects is seen,
 // so the device tests' "no violations" means something.
 
-#include "Usb_sim.h"
+#include "tests/usb_sim/Usb_sim.h"
 
 #include <usb.h>
 
