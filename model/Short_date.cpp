@@ -1,5 +1,7 @@
 #include "model/Short_date.h"
 
+#include "platform/Local_time.h"
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -30,14 +32,6 @@ bool Read_Number(const std::string &text, std::size_t &pos, int max_digits, int 
     return digits > 0;
 }
 
-std::tm Local_Now()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 } // namespace
 
 std::string Format_Short_Date(const Civil_Date &date)
@@ -54,7 +48,7 @@ std::string Today_Short_Date()
     thread_local std::string cached_text;
     const std::time_t now = std::time(nullptr);
     if (now != cached_second) {
-        const std::tm local = Local_Now();
+        const std::tm local = Local_Time(now);
         cached_text = Format_Short_Date({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
         cached_second = now;
     }
