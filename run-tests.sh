@@ -6,10 +6,14 @@
 set -eu
 cd "$(dirname "$0")"
 sh packaging/install-deps.sh packaging/apt/run.txt packaging/apt/test*.txt
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables are all the stack traces of a failing test need; full debug information would make
+# the build an eighth slower.
+line_tables="-O2 -g1 -DNDEBUG"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables" \
+      >/dev/null
 cmake --build build/test
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DTK360R_SANITIZE=ON -DTK360R_BUILD_BENCHMARKS=OFF >/dev/null
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables" -DTK360R_SANITIZE=ON -DTK360R_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/sanitize
 sanitized=0
 ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)" || sanitized=$?
