@@ -1,7 +1,9 @@
 #include "report/Csv_export.h"
 
+#include "model/Batch_judgement.h"
 #include "model/Depth_project.h"
 #include "model/Element_summary.h"
+#include "model/Reading_figures.h"
 #include "model/File_replacement.h"
 #include "text/S_text_codec.h"
 
@@ -18,7 +20,8 @@ namespace {
 
 constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Header =
-    "构件序号,构件名称,部位,备注,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),测点序号,厚度值(mm),偏差(mm),是否合格";
+    "构件序号,构件名称,部位,备注,检测日期,设计厚度(mm),允许正偏差(mm),允许负偏差(mm),平均值(mm),极差(mm),标准差(mm),判定,"
+    "测点序号,厚度值(mm),偏差(mm),是否合格";
 
 // The first characters a spreadsheet takes as the start of a formula or a command.
 bool Looks_Like_Formula(std::string_view text)
@@ -147,8 +150,25 @@ private:
     std::size_t Used = 0;
 };
 
-// The eight columns every row of a component shares, with the comma that follows them.
-std::string Component_Columns(const Depth_Element &element, unsigned number, Gbk_Decoder &decoder)
+// The component's figures as the workbook gives them: the mean with one decimal and 极差 once it
+// has a reading, 标准差 once it has two, empty before; its 判定 under the project's rule.
+void Append_Figures(std::string &columns, const Depth_Element &element, const Acceptance_Rule &rule)
+{
+    const Reading_Figures figures = Figures_Of(element);
+    if (figures.Count() > 0)
+        columns += figures.Mean_Text() + ',' + figures.Range_Text();
+    else
+        columns += ',';
+    columns += ',';
+    if (figures.Count() > 1)
+        columns += figures.Deviation_Text();
+    columns += ',';
+    Append_Text(columns, Component_Verdict_Text(element, rule));
+}
+
+// The twelve columns every row of a component shares, with the comma that follows them.
+std::string Component_Columns(const Depth_Element &element, unsigned number, const Acceptance_Rule &rule,
+                              Gbk_Decoder &decoder)
 {
     std::string columns, text;
     Append_Number(columns, number);
@@ -168,12 +188,15 @@ std::string Component_Columns(const Depth_Element &element, unsigned number, Gbk
         Append_Number(columns, value);
     }
     columns += ',';
+    Append_Figures(columns, element, rule);
+    columns += ',';
     return columns;
 }
 
-bool Write_Component(Row_Writer &rows, const Depth_Element &element, unsigned number, Gbk_Decoder &decoder)
+bool Write_Component(Row_Writer &rows, const Depth_Element &element, unsigned number, const Acceptance_Rule &rule,
+                     Gbk_Decoder &decoder)
 {
-    const std::string component = Component_Columns(element, number, decoder);
+    const std::string component = Component_Columns(element, number, rule, decoder);
     const int count = element.Reading_Count();
     if (count == 0)
         return rows.Append_Row(component + ",,,");
@@ -207,7 +230,7 @@ bool Write_Project_Csv(const Depth_Project &project, QIODevice &out)
     Gbk_Decoder decoder;
     unsigned number = 0;
     for (const auto &element : project.Elements)
-        if (!Write_Component(rows, *element, ++number, decoder))
+        if (!Write_Component(rows, *element, ++number, project.Rule, decoder))
             return false;
     return rows.Flush();
 }

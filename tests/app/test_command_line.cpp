@@ -454,7 +454,8 @@ TEST_F(App_Command_Line, Rule_Judges_The_Export_By_A_Built_In_Rule)
         const Run_Result judged = Run(arguments);
         ASSERT_EQ(judged.Status, 0) << judged.Err;
         const std::string table = Read_File(Folder + "/judged.csv");
-        EXPECT_NE(table.find(",10,-5,1,12,"), std::string::npos) << table;
+        // The rule's limits, and the component judged by its mean (9.5 rounds to 10, within 5 to 20).
+        EXPECT_NE(table.find(",10,-5,9.5,7,3.5,合格,1,12,"), std::string::npos) << table;
         EXPECT_EQ(table.find(",2,-3,"), std::string::npos) << table;
     }
     EXPECT_EQ(Read_File(project), before);
