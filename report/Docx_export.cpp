@@ -97,14 +97,15 @@ struct Picture_Range {
 };
 
 struct Cell {
-    Cell(QString text, const char *style = "Cell", bool bold = false, QString colour = QString())
-        : Text(std::move(text)), Style(style), Bold(bold), Colour(std::move(colour))
+    Cell(QString text, const char *style = "Cell", bool bold = false, QString colour = QString(), int span = 1)
+        : Text(std::move(text)), Style(style), Bold(bold), Colour(std::move(colour)), Span(span)
     {
     }
     QString Text;
     const char *Style;
     bool Bold;
     QString Colour; // RRGGBB, empty for the style's own
+    int Span;       // the table's columns the cell takes
 };
 
 class Document_Writer {
@@ -211,37 +212,61 @@ private:
     void Write_Summary(Docx_Xml &xml)
     {
         xml.Paragraph("Heading1", QStringLiteral("二、构件汇总"));
-        Begin_Table(xml, {10, 24, 24, 18, 12, 16, 10, 10, 10, 10, 12, 14});
+        Begin_Table(xml, {7, 20, 14, 17, 11, 14, 7, 9, 9, 10, 8, 10, 8, 13, 13});
+        // Headings break at the space before the unit, as in the printed report.
         Header_Row(xml,
                    {QStringLiteral("序号"), QStringLiteral("构件名称"), QStringLiteral("部位"),
-                    QStringLiteral("检测日期"), QStringLiteral("设计厚度(mm)"), QStringLiteral("允许偏差(mm)"),
-                    QStringLiteral("测点数"), QStringLiteral("最大(mm)"), QStringLiteral("最小(mm)"),
-                    QStringLiteral("平均(mm)"), QStringLiteral("合格点数"), QStringLiteral("合格率")});
+                    QStringLiteral("检测日期"), QStringLiteral("设计厚度 (mm)"), QStringLiteral("允许偏差 (mm)"),
+                    QStringLiteral("测点数"), QStringLiteral("最大 (mm)"), QStringLiteral("最小 (mm)"),
+                    QStringLiteral("平均 (mm)"), QStringLiteral("极差 (mm)"), QStringLiteral("标准差 (mm)"),
+                    QStringLiteral("合格点数"), QStringLiteral("合格率"), QStringLiteral("判定")},
+                   "SummaryHeading");
         int64_t number = 0;
         for (const auto &element : Project.Elements) {
             const int32_t count = element->Reading_Count(), passes = Counted_Passes(*element);
             const bool readings = count > 0; // without readings the stored figures say nothing
-            Row(xml,
-                {{Number(++number)},
-                 {Gbk(element->Name), "CellLeft"},
-                 {QString::fromStdString(element->Location), "CellLeft"},
-                 {Gbk(element->Check_Date)},
-                 {Number(element->Design_Depth)},
-                 {Band_Text(*element)},
-                 {Number(count)},
-                 {readings ? Number(element->Max_Depth) : QString()},
-                 {readings ? Number(element->Min_Depth) : QString()},
-                 {readings ? QString::fromStdString(Figures_Of(*element).Mean_Text()) : QString()},
-                 {Number(passes)},
-                 {QString::fromUtf8(readings ? Pass_Rate_Text(passes, count).c_str() : No_Readings_Text())}});
+            const Reading_Figures figures = Figures_Of(*element);
+            const auto figure = [readings](const std::string &text) {
+                return Cell(readings ? QString::fromStdString(text) : QString(), "SummaryCell");
+            };
+            Row(xml, {{Number(++number), "SummaryCell"},
+                      {Gbk(element->Name), "SummaryCellLeft"},
+                      {QString::fromStdString(element->Location), "SummaryCellLeft"},
+                      {Gbk(element->Check_Date), "SummaryCell"},
+                      {Number(element->Design_Depth), "SummaryCell"},
+                      {Band_Text(*element), "SummaryCell"},
+                      {Number(count), "SummaryCell"},
+                      figure(std::to_string(element->Max_Depth)),
+                      figure(std::to_string(element->Min_Depth)),
+                      figure(figures.Mean_Text()),
+                      figure(figures.Range_Text()),
+                      figure(figures.Deviation_Text()),
+                      {Number(passes), "SummaryCell"},
+                      {QString::fromUtf8(readings ? Pass_Rate_Text(passes, count).c_str() : No_Readings_Text()), "SummaryCell"},
+                      {Verdict_Of(*element), "SummaryCell"}});
         }
         xml.End();
         Spacer(xml);
+        Write_Totals(xml);
+    }
+
+    // The totals over all readings, then the rule and the batch verdict it gives.
+    void Write_Totals(Docx_Xml &xml)
+    {
         const Project_Totals totals = Sum_Totals(Project);
+        const Reading_Figures figures = Figures_Of(Project);
+        const QString verdict = QString::fromStdString(Verdict_Display(Judge_Batch(Project, Project.Rule)));
         Begin_Table(xml, {28, 29, 28, 29, 28, 28});
         Row(xml, {{QStringLiteral("测点总数"), "CellHeading"}, {Number(totals.Points)},
                   {QStringLiteral("合格总数"), "CellHeading"}, {Number(totals.Passes)},
                   {QStringLiteral("整体合格率"), "CellHeading"}, {QString::fromStdString(totals.Pass_Rate()), "CellHeading"}});
+        Row(xml, {{QStringLiteral("平均厚度"), "CellHeading"}, {QString::fromStdString(figures.Mean_Text())},
+                  {QStringLiteral("极差"), "CellHeading"}, {QString::fromStdString(figures.Range_Text())},
+                  {QStringLiteral("标准差"), "CellHeading"}, {QString::fromStdString(figures.Deviation_Text())}});
+        Row(xml, {{QStringLiteral("评定规则"), "CellHeading"},
+                  {QString::fromStdString(Project.Rule.Name), "CellLeft", false, QString(), 2},
+                  {QStringLiteral("判定"), "CellHeading"},
+                  {verdict, "CellHeading", false, QString(), 2}});
         xml.End();
     }
 
@@ -277,6 +302,10 @@ private:
                   {QString::fromStdString(Figures_Of(element).Mean_Text())}});
         Row(xml, {{QStringLiteral("测点数")}, {Number(count)}, {QStringLiteral("合格点数")}, {Number(passes)},
                   {QStringLiteral("合格率")}, {QString::fromStdString(Pass_Rate_Text(passes, count)), "CellHeading"}});
+        const Reading_Figures figures = Figures_Of(element);
+        Row(xml, {{QStringLiteral("极差(mm)")}, {QString::fromStdString(figures.Range_Text())},
+                  {QStringLiteral("标准差(mm)")}, {QString::fromStdString(figures.Deviation_Text())},
+                  {QStringLiteral("判定")}, {Verdict_Of(element), "CellHeading"}});
         xml.End();
         if (!element.Remark.empty())
             xml.Paragraph(nullptr, QStringLiteral("备注：") + QString::fromStdString(element.Remark));
@@ -437,9 +466,12 @@ private:
         xml.End();
         for (const Cell &cell : cells) {
             xml.Start("w:tc");
-            if (!fill.isEmpty()) {
+            if (!fill.isEmpty() || cell.Span > 1) {
                 xml.Start("w:tcPr");
-                xml.Empty("w:shd", {{"w:val", QStringLiteral("clear")}, {"w:color", QStringLiteral("auto")}, {"w:fill", fill}});
+                if (cell.Span > 1)
+                    xml.Value("w:gridSpan", Number(cell.Span));
+                if (!fill.isEmpty())
+                    xml.Empty("w:shd", {{"w:val", QStringLiteral("clear")}, {"w:color", QStringLiteral("auto")}, {"w:fill", fill}});
                 xml.End();
             }
             xml.Paragraph(cell.Style, cell.Text, cell.Bold, cell.Colour);
@@ -448,7 +480,7 @@ private:
         xml.End();
     }
 
-    void Header_Row(Docx_Xml &xml, std::initializer_list<QString> texts)
+    void Header_Row(Docx_Xml &xml, std::initializer_list<QString> texts, const char *style = "CellHeading")
     {
         xml.Start("w:tr");
         xml.Start("w:trPr");
@@ -457,7 +489,7 @@ private:
         xml.End();
         for (const QString &text : texts) {
             xml.Start("w:tc");
-            xml.Paragraph("CellHeading", text);
+            xml.Paragraph(style, text);
             xml.End();
         }
         xml.End();
@@ -465,6 +497,12 @@ private:
 
     // Two tables in a row would merge into one: an empty paragraph keeps them apart.
     static void Spacer(Docx_Xml &xml) { xml.Paragraph(nullptr, QString()); }
+
+    // The component's 判定 under the project's rule.
+    QString Verdict_Of(const Depth_Element &element) const
+    {
+        return QString::fromStdString(Component_Verdict_Text(element, Project.Rule));
+    }
 
     static QString Band_Text(const Depth_Element &element)
     {

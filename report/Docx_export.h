@@ -14,10 +14,11 @@ struct Docx_Export_Options {
 
 // The test report of the project as a Word document (Office Open XML) in the file at path (file
 // system bytes), with the content of the printed report: the title, the project information, the
-// component summary with the totals, for each component with readings its heading, its chart as
-// a picture at print resolution, its readings (failing ones marked) and its figures, then the
-// signature lines. A4 with the report template's margins, the project's name and report number in
-// the page header, "第 X 页 共 Y 页" in the footer made of page fields.
+// component summary (with each component's 极差, 标准差 and 判定) and the totals with the rule and
+// the batch verdict, for each component with readings its heading, its chart as a picture at
+// print resolution, its readings (failing ones marked) and its figures with its 判定, then the
+// conclusion and the signature lines. A4 with the report template's margins, the project's name
+// and report number in the page header, "第 X 页 共 Y 页" in the footer made of page fields.
 // The body, the pictures and their relationships go to unnamed temporary files beside path as
 // they are made, so memory does not grow with the project; the file is replaced only once the
 // whole document is written (see Replace_File). Needs a QGuiApplication (for the fonts); may run

@@ -63,6 +63,10 @@ const Paragraph_Style Paragraph_Styles[] = {
     {"Cell", "Table Cell", 18, false, "center", 0, 0, -1},
     {"CellLeft", "Table Cell Left", 18, false, "left", 0, 0, -1},
     {"CellHeading", "Table Heading", 18, true, "center", 0, 0, -1},
+    // The component summary's many columns, in the printed report's smaller type.
+    {"SummaryCell", "Summary Cell", 16, false, "center", 0, 0, -1},
+    {"SummaryCellLeft", "Summary Cell Left", 16, false, "left", 0, 0, -1},
+    {"SummaryHeading", "Summary Heading", 14, true, "center", 0, 0, -1},
     {"Closing", "Closing", 18, false, "center", 120, 240, -1},
     {"Header", "header", 18, false, nullptr, 0, 0, -1},
     {"Footer", "footer", 18, false, "center", 0, 0, -1},

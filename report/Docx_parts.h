@@ -19,7 +19,8 @@ QByteArray Docx_Content_Types();
 QByteArray Docx_Package_Relationships();
 QByteArray Docx_Core_Properties(const QString &title, const QString &creator);
 // The styles: Chinese text in 宋体 named for East Asian text, Latin text in Times New Roman;
-// the report's title, headings, table cells and the page header and footer.
+// the report's title, headings, table cells (smaller in the component summary) and the page
+// header and footer.
 QByteArray Docx_Styles();
 QByteArray Docx_Settings();
 QByteArray Docx_Font_Table();

@@ -2,6 +2,7 @@
 // small script that prints every table cell, picture, header, footer field and page setting it
 // finds), and opened by a real client: LibreOffice, run headless, converts it to PDF.
 #include "model/Acceptance_rule.h"
+#include "model/Batch_judgement.h"
 #include "report/Docx_export.h"
 #include "model/Element_summary.h"
 #include "tests/report/Export_test_fixture.h"
@@ -93,9 +94,9 @@ TEST_F(Docx_Export, Tables_Hold_The_Report_Cell_By_Cell)
     Fill_Docx_Fixture(Project);
     const std::vector<std::string> dump = Export_And_Dump();
     EXPECT_EQ(Lines(dump, "table\t"),
-              (std::vector<std::string>{"table\t1\t7\t4", "table\t2\t4\t12", "table\t3\t1\t6", "table\t4\t1\t6",
-                                        "table\t5\t5\t4", "table\t6\t2\t6", "table\t7\t1\t6", "table\t8\t2\t4",
-                                        "table\t9\t2\t6", "table\t10\t1\t3"}));
+              (std::vector<std::string>{"table\t1\t7\t4", "table\t2\t4\t15", "table\t3\t3\t6", "table\t4\t1\t6",
+                                        "table\t5\t5\t4", "table\t6\t3\t6", "table\t7\t1\t6", "table\t8\t2\t4",
+                                        "table\t9\t3\t6", "table\t10\t1\t3"}));
     EXPECT_EQ(Cells_Of(dump, 1),
               Cells(1,
                     {{"工程名称", "东墙", "报告编号", "R-1"},
@@ -108,12 +109,18 @@ TEST_F(Docx_Export, Tables_Hold_The_Report_Cell_By_Cell)
     EXPECT_EQ(
         Cells_Of(dump, 2),
         Cells(2,
-              {{"序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许偏差(mm)", "测点数", "最大(mm)",
-                "最小(mm)", "平均(mm)", "合格点数", "合格率"},
-               {"1", "东墙板", "3号楼 5层 B-C/2-3轴", "2013-4-9", "10", "-3 ～ +2", "4", "13", "6", "9.5", "2", "50.00%"},
-               {"2", "A,1 \\\"east\\\"", "", "2013-04-09", "100", "-5 ～ +8", "0", "", "", "", "0", "无测点"},
-               {"3", "line\\nbreak", "", "2013/4/10", "-5", "0 ～ 0", "1", "-5", "-5", "-5.0", "1", "100.00%"}}));
-    EXPECT_EQ(Cells_Of(dump, 3), Cells(3, {{"测点总数", "5", "合格总数", "3", "整体合格率", "60.00%"}}));
+              {{"序号", "构件名称", "部位", "检测日期", "设计厚度 (mm)", "允许偏差 (mm)", "测点数", "最大 (mm)",
+                "最小 (mm)", "平均 (mm)", "极差 (mm)", "标准差 (mm)", "合格点数", "合格率", "判定"},
+               {"1", "东墙板", "3号楼 5层 B-C/2-3轴", "2013-4-9", "10", "-3 ～ +2", "4", "13", "6", "9.5", "7", "3.5",
+                "2", "50.00%", "50.00%"},
+               {"2", "A,1 \\\"east\\\"", "", "2013-04-09", "100", "-5 ～ +8", "0", "", "", "", "", "", "0", "无测点",
+                "—"},
+               {"3", "line\\nbreak", "", "2013/4/10", "-5", "0 ～ 0", "1", "-5", "-5", "-5.0", "0", "—", "1",
+                "100.00%", "100.00%"}}));
+    // A cell that takes two columns is read in each of them.
+    EXPECT_EQ(Cells_Of(dump, 3), Cells(3, {{"测点总数", "5", "合格总数", "3", "整体合格率", "60.00%"},
+                                           {"平均厚度", "6.6", "极差", "18", "标准差", "7.2"},
+                                           {"评定规则", "逐点判定", "逐点判定", "判定", "—", "—"}}));
     EXPECT_EQ(Cells_Of(dump, 4), Cells(4, {{"检测日期", "2013-4-9", "设计厚度(mm)", "10", "允许偏差(mm)", "-3 ～ +2"}}));
     EXPECT_EQ(Cells_Of(dump, 5), Cells(5, {{"序号", "厚度值(mm)", "偏差(mm)", "判定"},
                                            {"1", "12", "2", "合格"},
@@ -121,8 +128,12 @@ TEST_F(Docx_Export, Tables_Hold_The_Report_Cell_By_Cell)
                                            {"3", "7", "-3", "合格"},
                                            {"4", "6", "-4", "不合格"}}));
     EXPECT_EQ(Cells_Of(dump, 6), Cells(6, {{"最大值(mm)", "13", "最小值(mm)", "6", "平均值(mm)", "9.5"},
-                                           {"测点数", "4", "合格点数", "2", "合格率", "50.00%"}}));
+                                           {"测点数", "4", "合格点数", "2", "合格率", "50.00%"},
+                                           {"极差(mm)", "7", "标准差(mm)", "3.5", "判定", "50.00%"}}));
     EXPECT_EQ(Cells_Of(dump, 8), Cells(8, {{"序号", "厚度值(mm)", "偏差(mm)", "判定"}, {"1", "-5", "0", "合格"}}));
+    EXPECT_EQ(Cells_Of(dump, 9), Cells(9, {{"最大值(mm)", "-5", "最小值(mm)", "-5", "平均值(mm)", "-5.0"},
+                                           {"测点数", "1", "合格点数", "1", "合格率", "100.00%"},
+                                           {"极差(mm)", "0", "标准差(mm)", "—", "判定", "100.00%"}}));
     EXPECT_EQ(Cells_Of(dump, 10), Cells(10, {{"检测：", "审核：", "批准："}}));
 }
 
@@ -145,6 +156,61 @@ TEST_F(Docx_Export, ConclusionFollowsTheProjectsRule)
     const std::vector<std::string> paragraphs = Lines(Export_And_Dump(), "paragraph\tNormal\t\"依据");
     ASSERT_EQ(paragraphs.size(), 1u);
     EXPECT_EQ(paragraphs[0], "paragraph\tNormal\t\"依据 GB 50204-2015，共检测构件 2 个，合格 2 个，合格率 100.00%，判定为合格。\"");
+}
+
+// Each component's 判定 in the summary and in its block, and the batch verdict beside the rule,
+// as the project's rule gives them: by the rounded mean (80 % exactly passes, 70 % asks for a
+// second sample as large as the first), or by the readings with a cap that fails the batch
+// whatever the rate.
+TEST_F(Docx_Export, Verdicts_Follow_The_Projects_Rule)
+{
+    const std::vector<int> passing_mean = {114, 115, 115}, failing_mean = {114, 114, 115};
+    const std::vector<int> cover_beyond_cap = {30, 30, 30, 30, 30, 30, 30, 30, 30, 22};
+    struct Case {
+        const char *Rule;
+        int Design;
+        std::vector<std::vector<int>> Readings;
+        std::vector<std::string> Component_Verdicts;
+        const char *Batch_Verdict;
+    };
+    const std::vector<Case> cases = {
+        {"GB 50204-2015 楼板厚度", 120,
+         {passing_mean, passing_mean, failing_mean, passing_mean, passing_mean},
+         {"合格", "合格", "不合格", "合格", "合格"},
+         "合格"},
+        {"GB 50204-2015 楼板厚度", 120,
+         {passing_mean, failing_mean, passing_mean, passing_mean, failing_mean, passing_mean, passing_mean,
+          failing_mean, passing_mean, passing_mean},
+         {"合格", "不合格", "合格", "合格", "不合格", "合格", "合格", "不合格", "合格", "合格"},
+         "需复检（再抽取 10 个构件）"},
+        {"GB 50204-2015 板钢筋保护层", 30, {cover_beyond_cap}, {"90.00%"}, "不合格"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Batch_Verdict);
+        Project.Elements.clear();
+        for (const std::vector<int> &readings : c.Readings) {
+            Depth_Element &element = *Project.Add_Element();
+            element.Design_Depth = c.Design;
+            for (const int reading : readings)
+                element.Depths[element.Points_Num++] = reading;
+        }
+        const Acceptance_Rule *rule = Find_Rule(c.Rule);
+        ASSERT_NE(rule, nullptr);
+        Judge_By(Project, *rule);
+        for (const auto &element : Project.Elements)
+            element->Compute_Statistics();
+        const std::vector<std::string> dump = Export_And_Dump();
+        for (std::size_t i = 0; i < c.Component_Verdicts.size(); ++i) {
+            const int row = static_cast<int>(i) + 2, figures = 6 + 3 * static_cast<int>(i);
+            EXPECT_EQ(Lines(dump, "cell\t2\t" + std::to_string(row) + "\t15\t"),
+                      std::vector<std::string>{Cell(2, row, 15, c.Component_Verdicts[i])});
+            EXPECT_EQ(Lines(dump, "cell\t" + std::to_string(figures) + "\t3\t6\t"),
+                      std::vector<std::string>{Cell(figures, 3, 6, c.Component_Verdicts[i])});
+        }
+        EXPECT_EQ(Lines(dump, "cell\t3\t3\t"), Cells(3, {{"评定规则", c.Rule, c.Rule, "判定", c.Batch_Verdict,
+                                                          c.Batch_Verdict}},
+                                                      3));
+    }
 }
 
 TEST_F(Docx_Export, Headings_Pictures_Header_Footer_Fields_Page_And_Fonts)
@@ -239,9 +305,9 @@ TEST_F(Docx_Export, InspectionRecordIsPrintedWhereTheReportHasIt)
     const std::vector<std::string> dump = Export_And_Dump();
 
     EXPECT_EQ(Lines(dump, "table\t"),
-              (std::vector<std::string>{"table\t1\t10\t4", "table\t2\t4\t12", "table\t3\t1\t6", "table\t4\t1\t6",
-                                        "table\t5\t5\t4", "table\t6\t2\t6", "table\t7\t1\t6", "table\t8\t2\t4",
-                                        "table\t9\t2\t6", "table\t10\t1\t3"}));
+              (std::vector<std::string>{"table\t1\t10\t4", "table\t2\t4\t15", "table\t3\t3\t6", "table\t4\t1\t6",
+                                        "table\t5\t5\t4", "table\t6\t3\t6", "table\t7\t1\t6", "table\t8\t2\t4",
+                                        "table\t9\t3\t6", "table\t10\t1\t3"}));
     const std::vector<std::string> information = Cells_Of(dump, 1);
     ASSERT_EQ(information.size(), 40u);
     EXPECT_EQ(std::vector<std::string>(information.begin() + 24, information.end()),
