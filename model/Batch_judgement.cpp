@@ -22,39 +22,40 @@ bool Beyond_Cap(const Depth_Element &element, int32_t reading, int32_t cap_tenth
            deviation_tenths < int64_t{cap_tenths} * element.Negative_Limit;
 }
 
-// What one sample (the first, or the second) holds.
-struct Sample {
-    int64_t Judged = 0;
-    int64_t Passed = 0;
-    int64_t Components = 0;
-    int64_t Passing_Components = 0;
-    int64_t Readings = 0;
-    bool Beyond_Cap = false;
-
-    void Add(const Depth_Element &element, const Acceptance_Rule &rule)
-    {
-        const int32_t count = element.Reading_Count();
-        if (count == 0)
-            return;
-        ++Components;
-        Readings += count;
-        int64_t passing_readings = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            const bool pass = Within_Band(element, element.Depths[i]);
-            passing_readings += pass;
-            Beyond_Cap = Beyond_Cap || (!pass && ::Beyond_Cap(element, element.Depths[i], rule.Cap_Tenths));
-        }
-        const bool component_passes = Judge_Component(element, rule) == Component_Verdict::Pass;
-        Passing_Components += component_passes;
-        if (rule.What == Acceptance_Rule::Components) {
-            ++Judged;
-            Passed += component_passes;
-        } else {
-            Judged += count;
-            Passed += passing_readings;
-        }
+// What one component counts in its sample.
+Batch_Sample Counts_Of(const Depth_Element &element, const Acceptance_Rule &rule)
+{
+    Batch_Sample counts;
+    const int32_t count = element.Reading_Count();
+    if (count == 0)
+        return counts;
+    counts.Components = 1;
+    counts.Readings = count;
+    int64_t passing_readings = 0;
+    bool beyond_cap = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const bool pass = Within_Band(element, element.Depths[i]);
+        passing_readings += pass;
+        beyond_cap = beyond_cap || (!pass && Beyond_Cap(element, element.Depths[i], rule.Cap_Tenths));
     }
-};
+    counts.Beyond_Cap = beyond_cap;
+    const bool component_passes = Judge_Component(element, rule) == Component_Verdict::Pass;
+    counts.Passing_Components = component_passes;
+    counts.Judged = rule.What == Acceptance_Rule::Components ? 1 : count;
+    counts.Passed = rule.What == Acceptance_Rule::Components ? component_passes : passing_readings;
+    return counts;
+}
+
+// counts added to (sign 1) or taken out of (sign −1) sample.
+void Combine(Batch_Sample &sample, const Batch_Sample &counts, int64_t sign)
+{
+    sample.Judged += sign * counts.Judged;
+    sample.Passed += sign * counts.Passed;
+    sample.Components += sign * counts.Components;
+    sample.Passing_Components += sign * counts.Passing_Components;
+    sample.Readings += sign * counts.Readings;
+    sample.Beyond_Cap += sign * counts.Beyond_Cap;
+}
 
 // passed / judged against a whole percent, exactly.
 bool Rate_At_Least(int64_t passed, int64_t judged, int32_t percent)
@@ -62,9 +63,9 @@ bool Rate_At_Least(int64_t passed, int64_t judged, int32_t percent)
     return passed * 100 >= int64_t{percent} * judged;
 }
 
-Batch_Judgement::Verdict Verdict_Of(const Sample &sample, const Acceptance_Rule &rule)
+Batch_Judgement::Verdict Verdict_Of(const Batch_Sample &sample, const Acceptance_Rule &rule)
 {
-    if (sample.Beyond_Cap || !Rate_At_Least(sample.Passed, sample.Judged, rule.Second_Sample_Percent))
+    if (sample.Beyond_Cap > 0 || !Rate_At_Least(sample.Passed, sample.Judged, rule.Second_Sample_Percent))
         return Batch_Judgement::Fail;
     return Rate_At_Least(sample.Passed, sample.Judged, rule.Pass_Percent) ? Batch_Judgement::Pass
                                                                            : Batch_Judgement::Second_Sample;
@@ -118,12 +119,27 @@ std::string Batch_Judgement::Pass_Rate() const
     return Pass_Rate_Text(Passed, Judged);
 }
 
+void Batch_Sample::Add(const Depth_Element &element, const Acceptance_Rule &rule)
+{
+    Combine(*this, Counts_Of(element, rule), 1);
+}
+
+void Batch_Sample::Remove(const Depth_Element &element, const Acceptance_Rule &rule)
+{
+    Combine(*this, Counts_Of(element, rule), -1);
+}
+
 Batch_Judgement Judge_Batch(const Depth_Project &project, const Acceptance_Rule &rule)
 {
-    Sample first;
-    Sample second;
+    Batch_Sample first;
+    Batch_Sample second;
     for (const auto &element : project.Elements)
         (element->Second_Sample ? second : first).Add(*element, rule);
+    return Judge_Samples(first, second, rule);
+}
+
+Batch_Judgement Judge_Samples(const Batch_Sample &first, const Batch_Sample &second, const Acceptance_Rule &rule)
+{
     Batch_Judgement judgement;
     judgement.Judged = first.Judged + second.Judged;
     judgement.Passed = first.Passed + second.Passed;
@@ -131,7 +147,7 @@ Batch_Judgement Judge_Batch(const Depth_Project &project, const Acceptance_Rule 
     judgement.Passing_Components = first.Passing_Components + second.Passing_Components;
     judgement.Readings = first.Readings + second.Readings;
     judgement.Second_Sample_Components = second.Components;
-    judgement.Beyond_Cap = first.Beyond_Cap || second.Beyond_Cap;
+    judgement.Beyond_Cap = first.Beyond_Cap + second.Beyond_Cap > 0;
     if (!rule.Has_Verdict || first.Judged == 0)
         return judgement;
     judgement.Result = Verdict_Of(first, rule);

@@ -41,8 +41,26 @@ struct Batch_Judgement {
     std::string Pass_Rate() const;
 };
 
+// What the components of one sample (the first, or the second) count under a rule. Counts add
+// up component by component and can be taken out again, so that totals kept across edits judge
+// the batch without looking at every reading.
+struct Batch_Sample {
+    int64_t Judged = 0;
+    int64_t Passed = 0;
+    int64_t Components = 0; // with readings
+    int64_t Passing_Components = 0;
+    int64_t Readings = 0;
+    int64_t Beyond_Cap = 0; // components with a failing reading beyond the rule's cap
+
+    void Add(const Depth_Element &element, const Acceptance_Rule &rule);
+    void Remove(const Depth_Element &element, const Acceptance_Rule &rule);
+    bool operator==(const Batch_Sample &) const = default;
+};
+
 // Every component of the project; those marked Second_Sample form the second sample.
 Batch_Judgement Judge_Batch(const Depth_Project &project, const Acceptance_Rule &rule);
+// The same from the counts of the two samples.
+Batch_Judgement Judge_Samples(const Batch_Sample &first, const Batch_Sample &second, const Acceptance_Rule &rule);
 
 // 合格, 需复检, 不合格, or "—" for no verdict.
 std::string Verdict_Word(Batch_Judgement::Verdict verdict);

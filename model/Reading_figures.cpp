@@ -14,13 +14,31 @@ const char *const No_Figure = "—";
 
 void Reading_Figures::Add(int32_t reading)
 {
-    Largest = Readings == 0 ? reading : std::max(Largest, reading);
-    Smallest = Readings == 0 ? reading : std::min(Smallest, reading);
+    Top = Readings == 0 ? reading : std::max(Top, reading);
+    Bottom = Readings == 0 ? reading : std::min(Bottom, reading);
     ++Readings;
     Sum += reading;
-    const double distance = reading - Running_Mean;
-    Running_Mean += distance / static_cast<double>(Readings);
-    Squares += distance * (reading - Running_Mean);
+    Squares += int64_t{reading} * reading;
+}
+
+void Reading_Figures::Add_Sums(const Reading_Figures &other)
+{
+    Readings += other.Readings;
+    Sum += other.Sum;
+    Squares += other.Squares;
+}
+
+void Reading_Figures::Remove_Sums(const Reading_Figures &other)
+{
+    Readings -= other.Readings;
+    Sum -= other.Sum;
+    Squares -= other.Squares;
+}
+
+void Reading_Figures::Set_Extremes(int32_t largest, int32_t smallest)
+{
+    Top = largest;
+    Bottom = smallest;
 }
 
 void Reading_Figures::Add(const Depth_Element &element)
@@ -37,7 +55,7 @@ std::string Reading_Figures::Mean_Text() const
     // 20 × sum can hold is far beyond any thickness; the double mean serves it.
     if (std::abs(Sum) > INT64_MAX / 20) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.1f", Running_Mean);
+        std::snprintf(text, sizeof text, "%.1f", Mean());
         return text;
     }
     const int64_t half_away = Sum < 0 ? -Readings : Readings;
@@ -49,12 +67,18 @@ std::string Reading_Figures::Mean_Text() const
 
 std::string Reading_Figures::Range_Text() const
 {
-    return Readings == 0 ? No_Figure : std::to_string(int64_t{Largest} - Smallest);
+    return Readings == 0 ? No_Figure : std::to_string(Range());
 }
 
 double Reading_Figures::Deviation() const
 {
-    return Readings < 2 ? 0.0 : std::sqrt(std::max(0.0, Squares) / static_cast<double>(Readings - 1));
+    if (Readings < 2)
+        return 0.0;
+    // n·Σx² − (Σx)² is exact in 128 bits and never negative; only the last division rounds.
+    const __int128 spread = Readings * Squares - static_cast<__int128>(Sum) * Sum;
+    const long double variance = static_cast<long double>(spread) /
+                                 (static_cast<long double>(Readings) * static_cast<long double>(Readings - 1));
+    return static_cast<double>(std::sqrt(variance));
 }
 
 std::string Reading_Figures::Deviation_Text() const

@@ -266,7 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Figures_Case{{1, 2, 2, 2}, "1.8", "1", "0.5"}, // 1.75 half away from zero
                     Figures_Case{{-3, -4}, "-3.5", "1", "0.7"},
                     Figures_Case{{0, -1}, "-0.5", "1", "0.7"},
-                    Figures_Case{{0, 0, 0, -1}, "-0.3", "1", "0.5"}));
+                    Figures_Case{{0, 0, 0, -1}, "-0.3", "1", "0.5"},
+                    // Squares near the top of 32 bits: exact sums leave nothing to cancel out.
+                    Figures_Case{{2147483647, 2147483646}, "2147483646.5", "1", "0.7"},
+                    Figures_Case{{-2147483647 - 1, 2147483647}, "-0.5", "4294967295", "3037000499.3"}));
 
 TEST(Model_Acceptance, Project_Figures_Cover_Every_Reading)
 {

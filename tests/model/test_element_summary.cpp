@@ -1,10 +1,13 @@
 // What components contribute to the totals, the verdict words and the limit texts.
+#include "model/Batch_judgement.h"
 #include "model/Depth_project.h"
 #include "model/Element_summary.h"
+#include "model/Reading_figures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,68 @@ TEST(Model_Element_Summary, Each_Limit_Carries_Its_Own_Sign)
         {8, "+8"}, {-1, "-1"}, {0, "0"}, {-5, "-5"}, {INT32_MIN, "-2147483648"}, {INT32_MAX, "+2147483647"}};
     for (const auto &[limit, text] : cases)
         EXPECT_EQ(Limit_Text(limit), text) << limit;
+}
+
+// The figures and the batch verdict the totals keep across edits are those a full walk over
+// every reading gives, for each kind of rule: after changes of readings, of the largest or the
+// smallest reading of the project, of limits, of the second-sample mark, and after components
+// come and go.
+TEST(Model_Element_Summary, Kept_Figures_And_Verdict_Match_A_Walk_Over_Every_Reading)
+{
+    using Edit = std::function<void(Depth_Element &)>;
+    const struct {
+        const char *What;
+        Edit Change;
+    } edits[] = {
+        {"a reading", [](Depth_Element &e) { e.Depths[1] = 104; }},
+        {"the project's largest reading lowered", [](Depth_Element &e) { e.Depths[0] = 101; }},
+        {"a reading far below", [](Depth_Element &e) { e.Depths[2] = 60; }},
+        {"the smallest taken away again", [](Depth_Element &e) { e.Depths[2] = 99; }},
+        {"a reading beyond the cap", [](Depth_Element &e) { e.Depths[1] = 140; }},
+        {"limits", [](Depth_Element &e) { e.Positive_Limit = 50, e.Negative_Limit = -50; }},
+        {"marked for the second sample", [](Depth_Element &e) { e.Second_Sample = true; }},
+        {"unmarked", [](Depth_Element &e) { e.Second_Sample = false; }},
+        {"readings cleared", [](Depth_Element &e) { e.Points_Num = 0; }},
+        {"readings back", [](Depth_Element &e) { e.Points_Num = 3, e.Depths[0] = 130; }},
+    };
+    for (const char *name : {"逐点判定", "GB 50204-2015 楼板厚度", "GB 50204-2015 板钢筋保护层"}) {
+        SCOPED_TRACE(name);
+        const Acceptance_Rule *rule = Find_Rule(name);
+        ASSERT_NE(rule, nullptr);
+        Depth_Project project;
+        project.Rule = *rule;
+        for (const std::vector<int32_t> &readings : std::vector<std::vector<int32_t>>{
+                 {120, 100, 100}, {98, 103, 97}, {}, {95, 96, 112}, {100}})
+            *project.Add_Element() = Component(readings, 0);
+        project.Get_Element(3)->Second_Sample = true;
+        Project_Totals kept = Sum_Totals(project);
+        const auto expect_as_walked = [&](const std::string &after) {
+            SCOPED_TRACE(after);
+            const Reading_Figures walked = Figures_Of(project);
+            const Reading_Figures figures = kept.Figures();
+            EXPECT_EQ(figures.Mean_Text(), walked.Mean_Text());
+            EXPECT_EQ(figures.Range_Text(), walked.Range_Text());
+            EXPECT_EQ(figures.Deviation_Text(), walked.Deviation_Text());
+            const Batch_Judgement judgement = Judge_Batch(project, project.Rule);
+            EXPECT_EQ(Verdict_Display(kept.Judgement()), Verdict_Display(judgement));
+            EXPECT_EQ(Conclusion_Sentence(kept.Judgement(), project.Rule), Conclusion_Sentence(judgement, project.Rule));
+            EXPECT_TRUE(kept == Sum_Totals(project));
+        };
+        for (const auto &edit : edits) {
+            Depth_Element &element = *project.Get_Element(0);
+            kept.Remove(element);
+            edit.Change(element);
+            element.Compute_Statistics();
+            kept.Add(element);
+            expect_as_walked(edit.What);
+        }
+        *project.Add_Element() = Component({150, 40}, 0);
+        kept.Add(*project.Get_Element(5));
+        expect_as_walked("a component added");
+        kept.Remove(*project.Get_Element(1));
+        project.Remove_Element(1);
+        expect_as_walked("a component removed");
+    }
 }
 
 } // namespace
