@@ -211,11 +211,11 @@ void TMain_Form::Show_Totals()
     Total_Points_Num_Edit->setText(QString::number(Totals.Points));
     Total_Pass_Points_Num_Edit->setText(QString::number(Totals.Passes));
     Total_Pass_Percent_Edit->setText(QString::fromStdString(Totals.Pass_Rate()));
-    const Reading_Figures figures = Figures_Of(Project);
+    const Reading_Figures figures = Totals.Figures();
     Total_Avg_Depth_Edit->setText(QString::fromStdString(figures.Mean_Text()));
     Total_Range_Edit->setText(QString::fromStdString(figures.Range_Text()));
     Total_Deviation_Edit->setText(QString::fromStdString(figures.Deviation_Text()));
-    const Batch_Judgement judgement = Judge_Batch(Project, Project.Rule);
+    const Batch_Judgement judgement = Totals.Judgement();
     Total_Verdict_Edit->setText(QString::fromStdString(Verdict_Display(judgement)));
     // Component counts mean something only for a rule that judges components.
     const bool by_component = Project.Rule.What == Acceptance_Rule::Components;
