@@ -168,9 +168,8 @@ bool Depth_Element::Load_From(Project_File_Reader &in, Record_Progress *progress
     return true;
 }
 
-bool Depth_Element::Load_New(Project_File_Reader &in)
+bool Depth_Element::Load_New(Project_File_Reader &in, Record_Progress &progress)
 {
-    Record_Progress progress;
     const bool complete = Load_From(in, &progress);
     // The readings the record filled in, and their flags; the rest are zero as in a new component.
     int32_t read = 0;

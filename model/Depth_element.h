@@ -51,9 +51,10 @@ public:
     bool Load_From(Project_File_Reader &in, Record_Progress *progress = nullptr);
     // For the project's loader: a component made only to be read from a record at once, with
     // the construction values of fresh (a new component) but readings and flags left unfilled
-    // until Load_New fills them, together with what the record stores.
+    // until Load_New fills them, together with what the record stores. progress: where a record
+    // that cannot be read failed.
     static std::unique_ptr<Depth_Element> Make_To_Load(const Depth_Element &fresh);
-    bool Load_New(Project_File_Reader &in);
+    bool Load_New(Project_File_Reader &in, Record_Progress &progress);
     bool Save_To_Stream(std::ostream &out) const;
 
     // The readings the component really holds: Points_Num is a public field that a damaged or

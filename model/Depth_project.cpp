@@ -4,6 +4,7 @@
 #include "model/File_replacement.h"
 #include "model/Project_file_bytes.h"
 #include "model/Short_date.h"
+#include "platform/File_reading.h"
 
 #include <algorithm>
 #include <new>
@@ -11,15 +12,13 @@
 #include <string_view>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr const char *Default_Project_Name = "\xD0\xC2\xB9\xA4\xB3\xCC"; // 新工程 in code page 936
 // Two empty texts, eight numbers and no readings.
 constexpr int64_t Smallest_Record = 4 + 4 + 8 * 4;
+// The file's bytes that a load has read go back to the system in pieces of this size.
+constexpr int64_t Let_Go_Step = 1024 * 1024;
 
 // Why the text that starts at start could not be read: its length is negative or longer than
 // the whole file, or the file ends before the text does.
@@ -35,67 +34,24 @@ void Explain_Text(std::string_view bytes, int64_t start, Load_Failure &failure)
         failure.What = Load_Failure::Bad_Text_Length;
 }
 
-Load_Failure System_Failure(Load_Failure::Reason why, int error)
+// Why the file was not read, as Read_Whole_File told it.
+Load_Failure Refusal(const File_Reading &reading)
 {
     Load_Failure failure;
-    failure.What = why;
-    failure.Error = error;
+    failure.Error = reading.Error;
+    switch (reading.What) {
+    case File_Reading::Read:
+    case File_Reading::Cannot_Open: failure.What = Load_Failure::Cannot_Open; break;
+    case File_Reading::Is_Folder: failure.What = Load_Failure::Is_Folder; break;
+    case File_Reading::Not_A_File: failure.What = Load_Failure::Not_A_File; break;
+    case File_Reading::Read_Error: failure.What = Load_Failure::Read_Error; break;
+    case File_Reading::Too_Large:
+        failure.What = Load_Failure::Too_Large_To_Read;
+        failure.Size = reading.Size;
+        failure.Value = Available_Memory();
+        break;
+    }
     return failure;
-}
-
-// A regular file open for reading, closed whichever way the reading ends. Anything else is
-// closed again unread: a folder reads as nothing, and a pipe or a device would keep the program
-// waiting, in the open (hence O_NONBLOCK) or in the reading.
-struct Open_File {
-    explicit Open_File(const std::string &path)
-        : Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
-    {
-        struct stat status {};
-        if (Descriptor < 0 || ::fstat(Descriptor, &status) != 0)
-            Refusal = System_Failure(Load_Failure::Cannot_Open, errno);
-        else if (S_ISDIR(status.st_mode))
-            Refusal = System_Failure(Load_Failure::Is_Folder, EISDIR);
-        else if (!S_ISREG(status.st_mode))
-            Refusal = System_Failure(Load_Failure::Not_A_File, 0);
-        else {
-            Size = status.st_size;
-            // The flag was for the open alone: the file is read as any other.
-            ::fcntl(Descriptor, F_SETFL, ::fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
-            return;
-        }
-        if (Descriptor >= 0)
-            ::close(Descriptor);
-        Descriptor = -1;
-    }
-    ~Open_File()
-    {
-        if (Descriptor >= 0)
-            ::close(Descriptor);
-    }
-    Open_File(const Open_File &) = delete;
-    Open_File &operator=(const Open_File &) = delete;
-
-    int Descriptor;
-    int64_t Size = 0;     // in bytes
-    Load_Failure Refusal; // why the file is not open
-};
-
-// The whole file from its start, or the errno of the reading that failed.
-int Read_Whole(int file_descriptor, std::string &bytes)
-{
-    bytes.clear();
-    char piece[64 * 1024];
-    for (int64_t at = 0;;) {
-        const ssize_t got = ::pread(file_descriptor, piece, sizeof piece, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        bytes.append(piece, static_cast<std::size_t>(got));
-        at += got;
-    }
 }
 
 void Explain_Record(std::string_view bytes, const Record_Progress &progress, Load_Failure &failure)
@@ -194,19 +150,39 @@ const S_String &Depth_Project::Text(int index) const
     return const_cast<Depth_Project *>(this)->Text(index);
 }
 
-bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size, Load_Failure &too_large)
+bool Depth_Project::Load_From(File_Contents &file, Load_Failure &failure, Load_Failure &too_large)
 {
-    for (int i = 0; i < Text_Count; ++i)
-        if (!Text(i).Load_From(in))
-            return false;
-    int32_t stored_count = 0;
-    if (!in.Read_Int32(stored_count))
+    const std::string_view bytes = file.Bytes();
+    const auto size = static_cast<int64_t>(bytes.size());
+    failure.Size = size;
+    if (bytes.empty()) {
+        failure.What = Load_Failure::Empty_File;
         return false;
+    }
+    Project_File_Reader in(bytes);
+    for (int i = 0; i < Text_Count; ++i) {
+        const int64_t start = in.Offset();
+        if (!Text(i).Load_From(in)) {
+            failure.Text = i;
+            Explain_Text(bytes, start, failure);
+            // A project file starts with the length of its name, which always fits in the file;
+            // a map projection text named *.prj or a picture starts with letters or a signature.
+            if (i == 0 && failure.What == Load_Failure::Bad_Text_Length)
+                failure.What = Load_Failure::Not_A_Project;
+            return false;
+        }
+    }
+    failure.Where = Load_Failure::Component_Count;
+    int32_t stored_count = 0;
+    if (!in.Read_Int32(stored_count)) {
+        failure.What = Load_Failure::Ends_Early;
+        return false;
+    }
     // Room is reserved for no more records than the rest of the file can hold, so that a damaged
     // count ends at the first record that is missing.
     const auto count = static_cast<uint32_t>(stored_count);
-    const int64_t room = std::max<int64_t>(size - in.Offset(), 0) / Smallest_Record;
-    const int64_t expected = std::min<int64_t>(count, room);
+    failure.Announced = count;
+    const int64_t expected = std::min<int64_t>(count, (size - in.Offset()) / Smallest_Record);
     // A valid file of millions of empty components needs many times its size in memory: that is
     // found out before anything is allocated, and told as what it is.
     too_large = Memory_Failure(count, expected, size);
@@ -218,12 +194,22 @@ bool Depth_Project::Load_From(Project_File_Reader &in, int64_t size, Load_Failur
     // look at the clock and filling in what the record replaces anyway.
     const Depth_Element fresh;
     const std::size_t first = Elements.size();
+    int64_t kept_from = 0; // the file's bytes before it have gone back to the system
     for (uint32_t read = 0; read < count; ++read) {
         Elements.push_back(Depth_Element::Make_To_Load(fresh));
-        if (!Elements.back()->Load_New(in))
+        Record_Progress progress;
+        if (!Elements.back()->Load_New(in, progress)) {
+            failure.Component = int64_t{read} + 1;
+            Explain_Record(bytes, progress, failure);
             return false;
+        }
+        if (in.Offset() - kept_from >= Let_Go_Step) {
+            kept_from = in.Offset();
+            file.Let_Go_Before(static_cast<std::size_t>(kept_from));
+        }
     }
-    return Read_Extension(in, *this, first, size - in.Offset());
+    Take_Extension_Block(bytes.substr(static_cast<std::size_t>(in.Offset())), *this, first);
+    return true;
 }
 
 bool Depth_Project::Save_To_Stream(std::ostream &out) const
@@ -243,87 +229,24 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
 
 bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)
 {
-    const Open_File file(path);
-    if (file.Descriptor < 0) {
-        if (failure)
-            *failure = file.Refusal;
-        return false;
-    }
-    int read_error = 0;
+    Load_Failure found;
     Load_Failure too_large;
     try {
-        Project_File_Reader in(file.Descriptor, file.Size);
-        if (Load_From(in, file.Size, too_large))
+        // The file is held in memory whole: one larger than the memory left is refused unread.
+        File_Reading reading = Read_Whole_File(path, Available_Memory());
+        if (reading.What != File_Reading::Read)
+            found = Refusal(reading);
+        else if (Load_From(reading.Contents, found, too_large))
             return true;
-        read_error = in.Read_Error();
     } catch (const std::bad_alloc &) {
         // Memory ran out after all (others took it meanwhile): never told as a damaged file.
         too_large.What = Load_Failure::Too_Large;
     } catch (...) {
-        // a failed load like any other
+        found = Load_Failure(); // a failed load like any other
     }
-    if (too_large.What == Load_Failure::Too_Large) {
-        if (failure)
-            *failure = too_large;
-        return false;
-    }
-    if (failure) {
-        try {
-            *failure = read_error ? System_Failure(Load_Failure::Read_Error, read_error)
-                                  : Find_Load_Failure(file.Descriptor);
-        } catch (...) {
-            *failure = Load_Failure();
-        }
-    }
+    if (failure)
+        *failure = too_large.What == Load_Failure::Too_Large ? too_large : found;
     return false;
-}
-
-// A second reading of a file that failed to load, this time from memory and keeping track of
-// where each part starts. The first reading stays free of that bookkeeping.
-Load_Failure Depth_Project::Find_Load_Failure(int file_descriptor)
-{
-    std::string bytes;
-    if (const int error = Read_Whole(file_descriptor, bytes))
-        return System_Failure(Load_Failure::Read_Error, error);
-    Load_Failure failure;
-    failure.Size = static_cast<int64_t>(bytes.size());
-    if (bytes.empty()) {
-        failure.What = Load_Failure::Empty_File;
-        return failure;
-    }
-    Project_File_Reader in(bytes);
-    S_String text;
-    for (int i = 0; i < Text_Count; ++i) {
-        failure.Text = i;
-        const int64_t start = in.Offset();
-        if (!text.Load_From(in)) {
-            Explain_Text(bytes, start, failure);
-            // A project file starts with the length of its name, which always fits in the file;
-            // a map projection text named *.prj or a picture starts with letters or a signature.
-            if (i == 0 && failure.What == Load_Failure::Bad_Text_Length)
-                failure.What = Load_Failure::Not_A_Project;
-            return failure;
-        }
-    }
-    failure.Where = Load_Failure::Component_Count;
-    int32_t stored_count = 0;
-    if (!in.Read_Int32(stored_count)) {
-        failure.What = Load_Failure::Ends_Early;
-        return failure;
-    }
-    const auto count = static_cast<uint32_t>(stored_count);
-    failure.Announced = count;
-    for (uint32_t read = 0; read < count; ++read) {
-        failure.Component = int64_t{read} + 1;
-        Depth_Element element;
-        Record_Progress progress;
-        if (!element.Load_From(in, &progress)) {
-            Explain_Record(bytes, progress, failure);
-            return failure;
-        }
-    }
-    failure.What = Load_Failure::Unknown;
-    return failure;
 }
 
 bool Depth_Project::Write_To_Descriptor(int file_descriptor) const

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-class Project_File_Reader;
+class File_Contents;
 
 // Why a project file could not be read.
 struct Load_Failure {
     enum Reason {
-        Unknown,           // the file read whole the second time (it changed, or memory ran out)
+        Unknown,           // none of those below: an error the load did not expect
         Cannot_Open,       // Error, as the system gave it
         Is_Folder,
         Not_A_File,        // a pipe or a device, which is never read
@@ -27,6 +27,8 @@ struct Load_Failure {
         Bad_Text_Length,   // Value, negative or longer than the whole file
         Not_A_Project,     // the first text already has such a length: the file is something else
         Too_Large,         // Announced components need about Value MB of memory, Size MB are left
+        Too_Large_To_Read, // the file's Size bytes are more than the Value bytes of memory left; Error
+                           // ENOMEM when memory for them was asked for and not given
     };
     // What was being read: one of the project texts, the component count, or a component.
     enum Place { Project_Text, Component_Count, Component_Name, Component_Date, Component_Numbers,
@@ -96,9 +98,9 @@ public:
     Extension_State Extension;
 
 private:
-    // size: of the file, in bytes, when known; 0 otherwise.
-    // too_large: set to a Too_Large failure when the components would not fit in memory.
-    bool Load_From(Project_File_Reader &in, int64_t size, Load_Failure &too_large);
-    static Load_Failure Find_Load_Failure(int file_descriptor);
+    // Reads the file's bytes into this project; otherwise failure tells why. Bytes already read
+    // go back to the system as the reading passes them. too_large: set to a Too_Large failure when
+    // the components would not fit in memory.
+    bool Load_From(File_Contents &file, Load_Failure &failure, Load_Failure &too_large);
     bool Save_To_Stream(std::ostream &out) const;
 };

@@ -6,9 +6,9 @@
 #include "model/Project_file_bytes.h"
 #include "model/Work_beside.h"
 
-#include <algorithm>
-#include <cstring>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -19,14 +19,14 @@ void Append_Uint32(std::string &bytes, uint32_t value)
     bytes.append(reinterpret_cast<const char *>(encoded), 4);
 }
 
-uint32_t Uint32_At(const std::string &bytes, std::size_t at)
+uint32_t Uint32_At(std::string_view bytes, std::size_t at)
 {
     return Decode_Uint32(reinterpret_cast<const unsigned char *>(bytes.data()) + at);
 }
 
 // The problem of a block that begins with the magic, the checksum aside, or none; the payload
 // then lies after the header.
-Extension_Problem Check_Framing(const std::string &block)
+Extension_Problem Check_Framing(std::string_view block)
 {
     Extension_Problem problem;
     if (block.size() < Extension_Header_Size) {
@@ -54,16 +54,16 @@ Extension_Problem Check_Framing(const std::string &block)
 
 } // namespace
 
-void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t first)
+void Take_Extension_Block(std::string_view bytes, Depth_Project &project, std::size_t first)
 {
     project.Details = Inspection_Details();
     project.Rule = Default_Rule();
     project.Extension = Extension_State();
-    if (bytes.size() < Extension_Magic.size() || std::string_view(bytes).substr(0, Extension_Magic.size()) != Extension_Magic)
+    if (bytes.substr(0, Extension_Magic.size()) != Extension_Magic)
         return; // not a block of ours: ignored, as any bytes after the last record always were
     Extension_Problem problem = Check_Framing(bytes);
     if (problem.What == Extension_Problem::None) {
-        const auto payload = std::string_view(bytes).substr(Extension_Header_Size, Uint32_At(bytes, 12));
+        const auto payload = bytes.substr(Extension_Header_Size, Uint32_At(bytes, 12));
         const uint32_t stored = Uint32_At(bytes, Extension_Header_Size + payload.size());
         // A large payload is read while its checksum is computed; what it gave is taken back when
         // the checksum fails.
@@ -81,28 +81,8 @@ void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t
             problem.What = Extension_Problem::Bad_Content;
         }
     }
-    project.Extension.Unreadable_Block = std::move(bytes);
+    project.Extension.Unreadable_Block = std::string(bytes);
     project.Extension.Problem = std::move(problem);
-}
-
-bool Read_Extension(Project_File_Reader &in, Depth_Project &project, std::size_t first, int64_t left)
-{
-    std::string bytes;
-    // Bytes after the last record that are no block of ours are left unread, as they always were.
-    if (in.Ensure(Extension_Magic.size()) &&
-        std::memcmp(in.Here(), Extension_Magic.data(), Extension_Magic.size()) == 0) {
-        // Everything to the end of the file, piece by piece, so that only bytes the file really
-        // holds take memory.
-        bytes.reserve(static_cast<std::size_t>(std::clamp<int64_t>(left, 0, Extension_Header_Size + Largest_Extension_Payload + 4)));
-        do {
-            bytes.append(reinterpret_cast<const char *>(in.Here()), in.Available());
-            in.Skip(in.Available());
-        } while (in.Ensure(1));
-    }
-    if (in.Read_Error())
-        return false;
-    Take_Extension_Block(std::move(bytes), project, first);
-    return true;
 }
 
 std::string Extension_Block_Of(const Depth_Project &project)

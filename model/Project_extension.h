@@ -8,7 +8,6 @@
 #include <string_view>
 
 class Depth_Project;
-class Project_File_Reader;
 
 // The extension block: what a project holds that the instrument's own file format has no place
 // for, stored after the last component record, where the instrument's software and any reader
@@ -61,15 +60,12 @@ struct Extension_State {
     bool Read_Only() const { return !Unreadable_Block.empty(); }
 };
 
-// Reads what follows the last component record into the project's inspection details, its
-// extension and the fields of its components from first on (those this load appended). What
-// the block holds replaces what the project held, as the file's texts do; a file without a block
-// leaves the defaults. A block that cannot be read is kept whole and its problem noted, without
-// filling in anything. left: the bytes the file holds after the last record, when known (room
-// for them is made at once). False only when reading the file fails.
-bool Read_Extension(Project_File_Reader &in, Depth_Project &project, std::size_t first, int64_t left = 0);
-// The same from the bytes after the last component record.
-void Take_Extension_Block(std::string bytes, Depth_Project &project, std::size_t first);
+// Reads the bytes that follow the last component record into the project's inspection details,
+// its extension and the fields of its components from first on (those this load appended). What
+// the block holds replaces what the project held, as the file's texts do; bytes that are no block
+// of ours leave the defaults, as any bytes after the last record always did. A block that cannot
+// be read is kept whole and its problem noted, without filling in anything.
+void Take_Extension_Block(std::string_view bytes, Depth_Project &project, std::size_t first);
 
 // The bytes written after the last component record: none for a project that holds nothing
 // beyond the instrument's format, a kept unreadable block as it was read, otherwise a new block.

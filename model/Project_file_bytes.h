@@ -11,18 +11,14 @@
 
 // The project file's items as bytes: 32-bit little-endian numbers and runs of raw bytes.
 
-// Walks the bytes of a project file for its parser. An open file is read in large pieces into a
-// buffer that stays warm in the cache; a stream is read no further than asked, so that it stands
-// right after the last item taken; bytes already in memory are walked where they lie.
+// Walks the bytes of a project file for its parser: bytes already in memory where they lie, or a
+// stream read no further than asked, so that it stands right after the last item taken.
 class Project_File_Reader {
 public:
-    // The smallest buffer: larger than any item a parser asks for at once, except texts, which
+    // The buffer of a stream: larger than any item a parser asks for at once, except texts, which
     // are taken in pieces of Capacity() when longer.
     static constexpr std::size_t Smallest_Buffer = 64 * 1024;
 
-    // Reads on from the current position and does not close the file. With the size of the file
-    // (0 when unknown) the buffer is no larger than needed.
-    Project_File_Reader(int file_descriptor, int64_t size);
     explicit Project_File_Reader(std::istream &in);
     explicit Project_File_Reader(std::string_view bytes);
     ~Project_File_Reader();
@@ -33,15 +29,12 @@ public:
     std::size_t Capacity() const { return Buffer_Size; }
     // True when the next count bytes (at most Capacity()) lie together at Here(); false when
     // the input ends or fails before them, with the Available() bytes that are left at Here().
-    // Read_Error() tells a file that failed from one that ended.
     bool Ensure(std::size_t count) { return static_cast<std::size_t>(End - Next) >= count || Fill(count); }
     const unsigned char *Here() const { return Next; }
     std::size_t Available() const { return static_cast<std::size_t>(End - Next); }
     void Skip(std::size_t count) { Next += count; }
     // Bytes taken since the start of the input.
     int64_t Offset() const { return Taken_Before + (Next - Start); }
-    // The errno of the reading of the file that failed; 0 while none has.
-    int Read_Error() const { return Error; }
 
     bool Read_Int32(int32_t &value)
     {
@@ -54,9 +47,7 @@ public:
 
 private:
     bool Fill(std::size_t count);
-    std::size_t Read_Source(unsigned char *into, std::size_t at_least, std::size_t at_most);
 
-    int File_Descriptor = -1;
     std::istream *Stream = nullptr;
     std::size_t Buffer_Size; // bytes in memory have no limit
     std::unique_ptr<unsigned char[]> Buffer;
@@ -64,7 +55,6 @@ private:
     const unsigned char *Next = nullptr;
     const unsigned char *End = nullptr;
     int64_t Taken_Before = 0; // bytes taken before Start
-    int Error = 0;
 };
 
 bool Write_Int32(std::ostream &out, int32_t value);

@@ -6,7 +6,6 @@
 #include "model/Depth_project.h"
 #include "model/Load_failure_text.h"
 #include "tests/model/Model_test_support.h"
-#include "model/Project_file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -168,27 +167,6 @@ TEST(Model_Project_Load, Damaged_Or_Foreign_File_Fails_With_Its_Reason)
         EXPECT_EQ(Load_Failure_Text(failure), damaged.Reason);
         EXPECT_EQ(failure.What == Load_Failure::Not_A_Project, damaged.Foreign);
         EXPECT_EQ(failure.Size, static_cast<int64_t>(damaged.Bytes.size()));
-    }
-}
-
-// The reader tells a file that failed to read from one that ended.
-TEST(Model_Project_File_Reader, Failed_Read_Is_Not_The_End_Of_The_File)
-{
-    const std::string folder = model_test::Fresh_Folder();
-    model_test::Write_File(folder + "/short", "ab");
-    const struct {
-        std::string Path;
-        int Error;
-    } cases[] = {{folder + "/short", 0}, {folder, EISDIR}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Path);
-        const int file = ::open(c.Path.c_str(), O_RDONLY);
-        ASSERT_GE(file, 0);
-        Project_File_Reader in(file, 0);
-        int32_t value = 0;
-        EXPECT_FALSE(in.Read_Int32(value));
-        EXPECT_EQ(in.Read_Error(), c.Error);
-        ::close(file);
     }
 }
 
@@ -493,7 +471,7 @@ std::string Write_Empty_Components(const std::string &path, uint32_t count)
 }
 
 // What a load in a child process with at most limit more bytes of address space than it has
-// reports, as the load's result, its reason and its text, "ok" when it loads.
+// reports, as the load's reason, its errno and its text, "ok" when it loads.
 std::string Load_Under_A_Memory_Limit(const std::string &path, int64_t limit)
 {
     int channel[2];
@@ -512,7 +490,8 @@ std::string Load_Under_A_Memory_Limit(const std::string &path, int64_t limit)
         Load_Failure failure;
         const std::string told = project.Load_From_File(path, &failure)
                                      ? "ok"
-                                     : std::to_string(failure.What) + " " + Load_Failure_Text(failure);
+                                     : std::to_string(failure.What) + " " + std::to_string(failure.Error) + " " +
+                                           Load_Failure_Text(failure);
         (void)!write(channel[1], told.data(), told.size());
         _exit(0);
     }
@@ -534,11 +513,32 @@ TEST(Model_Project_Load, Project_Too_Large_For_The_Memory_Left_Is_Refused_As_Suc
     const std::string folder = model_test::Fresh_Folder();
     const std::string large = Write_Empty_Components(folder + "/large.prj", 1000000);
     const std::string told = Load_Under_A_Memory_Limit(large, int64_t{300} << 20);
-    const std::string reason = std::to_string(Load_Failure::Too_Large) + " 工程太大：文件中有 1000000 个构件，打开需要约 ";
+    const std::string reason = std::to_string(Load_Failure::Too_Large) + " 0 工程太大：文件中有 1000000 个构件，打开需要约 ";
     EXPECT_EQ(told.substr(0, reason.size()), reason) << told;
     EXPECT_NE(told.find(" MB 内存，而可用的只有约 "), std::string::npos) << told;
     // A small one still loads under the same limit.
     EXPECT_EQ(Load_Under_A_Memory_Limit(Write_Empty_Components(folder + "/small.prj", 1000), int64_t{300} << 20), "ok");
+}
+
+// A file is held in memory whole while it loads: one larger than the memory left is refused before
+// any memory is taken for it (errno 0, where memory that could not be had gives ENOMEM), as too
+// large, and never read up to where memory runs out. Here a project of two components whose
+// extension block's magic is followed by a gigabyte that takes no room on the disk.
+TEST(Model_Project_Load, FileLargerThanTheMemoryLeftIsRefusedUnread)
+{
+    const std::string path = model_test::Fresh_Folder() + "/huge tail.prj";
+    model_test::Write_File(path, Two_Records(Named_Texts().Int32(2)).Raw(std::string(Extension_Magic)).str());
+    constexpr int64_t Gigabyte = int64_t{1} << 30;
+    ASSERT_EQ(truncate(path.c_str(), Gigabyte), 0);
+    const std::string told = Load_Under_A_Memory_Limit(path, int64_t{300} << 20);
+    const std::string reason = std::to_string(Load_Failure::Too_Large_To_Read) +
+                               " 0 工程文件太大：文件有 1024 MB，打开需要把它整个读入内存，而可用的只有约 ";
+    EXPECT_EQ(told.substr(0, reason.size()), reason) << told;
+    EXPECT_EQ(told.substr(told.size() - std::string(" MB。").size()), " MB。") << told;
+    // The memory told is what the limit leaves.
+    const int64_t left_mb = std::stoll(told.substr(reason.size()));
+    EXPECT_GT(left_mb, 0) << told;
+    EXPECT_LE(left_mb, 300) << told;
 }
 
 } // namespace
