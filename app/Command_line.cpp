@@ -129,6 +129,7 @@ void Report_Unreadable(const std::string &path, const Load_Failure &failure)
         std::fprintf(stderr, "tk360r: \"%s\" is not a project file\n", path.c_str());
         break;
     case Load_Failure::Too_Large:
+    case Load_Failure::Too_Large_To_Read:
         std::fprintf(stderr, "tk360r: the project file \"%s\" needs more memory than there is\n", path.c_str());
         break;
     default:

@@ -410,6 +410,22 @@ TEST_F(App_Command_Line, Project_Path_That_Is_No_File_Is_Explained_On_Standard_E
     }
 }
 
+// A project file larger than the memory left (a terabyte that takes no room on the disk) is
+// refused unread as too large, not as a damaged file.
+TEST_F(App_Command_Line, ProjectFileLargerThanTheMemoryLeftIsToldAsTooLarge)
+{
+    const std::string path = Folder + "/huge.prj";
+    model_test::Write_File(path, model_test::Two_Component_File());
+    if (truncate(path.c_str(), int64_t{1} << 40) != 0)
+        GTEST_SKIP() << "the file system takes no file of a terabyte";
+    const Run_Result result = Run({"--export-csv", "huge.prj", "table.csv"}, In_A_Desktop_Session());
+    EXPECT_EQ(result.Status, 1);
+    const std::string first_line = "tk360r: the project file \"huge.prj\" needs more memory than there is\n";
+    EXPECT_EQ(result.Err.substr(0, first_line.size()), first_line) << result.Err;
+    EXPECT_NE(result.Err.find("工程文件太大：文件有 1048576 MB"), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(Folder + "/table.csv"));
+}
+
 TEST_F(App_Command_Line, Output_Naming_The_Project_File_Is_Refused)
 {
     const std::string path = Save_Fixture();
