@@ -1,6 +1,5 @@
 #include "model/Depth_element.h"
 
-#include "model/Element_storage.h"
 #include "model/Project_file_bytes.h"
 #include "model/Short_date.h"
 
@@ -78,19 +77,6 @@ Depth_Element::Depth_Element(const Depth_Element &fresh, Unfilled) : Name(fresh.
 std::unique_ptr<Depth_Element> Depth_Element::Make_To_Load(const Depth_Element &fresh)
 {
     return std::unique_ptr<Depth_Element>(new Depth_Element(fresh, Unfilled{}));
-}
-
-void *Depth_Element::operator new(std::size_t size)
-{
-    return size == sizeof(Depth_Element) ? element_storage::Allocate() : ::operator new(size);
-}
-
-void Depth_Element::operator delete(void *component, std::size_t size) noexcept
-{
-    if (size == sizeof(Depth_Element))
-        element_storage::Release(component);
-    else
-        ::operator delete(component);
 }
 
 int32_t Depth_Element::Reading_Count() const

@@ -2,7 +2,6 @@
 
 #include "model/S_string.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -36,10 +35,6 @@ class Depth_Element {
 public:
     Depth_Element();
     virtual ~Depth_Element() = default;
-
-    // Components live in the blocks of Element_storage (a type derived from this one, on the heap).
-    static void *operator new(std::size_t size);
-    static void operator delete(void *component, std::size_t size) noexcept;
 
     // Recomputes Max_Depth, Min_Depth, Avg_Depth, Pass_Flags and Pass_Points_Num.
     // With no readings nothing changes.
