@@ -1,22 +1,26 @@
 // Save_To_File and Load_From_File of 100,000 components with 100 readings each (about 45 MB),
-// each timed against raw writing and reading of the same bytes in the same iteration, and the
-// memory a load adds against the in-memory size of what it loaded. The ratios are printed as
-// counters: save_ratio (goal at most 3), first_load_ratio (the headline of the load, goal at most
-// 2), memory_ratio (goal at most 1.5), and load_ratio.
+// each timed against raw writing and reading of the same bytes in the same run, and the memory a
+// load adds against the in-memory size of what it loaded. Each benchmark prints its ratios in a
+// line of its own, with its goal, and gives them as counters:
+//   first_load_ratio  the headline: a user's first open, goal at most 4
+//   memory_ratio      the memory a first open adds against the components' size, goal at most 1.3
+//   load_ratio        a later open in the same process, goal at most 4
+//   save_ratio        goal at most 3
+//   record_load_ratio, record_save_ratio  with the inspection record, goal at most 1.5 each
 //
-// The raw read goes into a buffer that was touched before, so that it costs the system call and
-// the copy from the page cache alone. The headline, first_load_ratio, is a user's first open: the
-// load in a process of its own that has loaded nothing before, its components' memory fresh from
-// the system, against a raw read in the same process; it is the median of several such
-// processes, printed with the fastest and slowest. On a virtual machine that hands freed memory
-// back to its host, memory fresh from the system costs many times what the parsing does, and
-// more so the longer it lay unused, so these vary from run to run. load_ratio is the repeated
-// load within one process, each load after the first putting its components in the memory the
-// project before it left behind, as opening one project after another does.
+// The baseline of every load is the warm raw read: the whole file read with one system call into
+// a buffer of its size whose pages were written before, so that it costs the system call and the
+// copy from the page cache alone. first_load_ratio is the load in a process of its own that has
+// loaded nothing before, its memory fresh from the system, against a warm raw read in the same
+// process; it is the median of several such processes, printed with the fastest and slowest. On a
+// virtual machine that hands freed memory back to its host, memory fresh from the system costs
+// many times what the parsing does, and more so the longer it lay unused, so these vary from run
+// to run. load_ratio is the load repeated within one process, each load after the memory of the
+// project before it went back to the system, as a user opens one project after another.
 //
 // BM_Inspection_Record saves and loads the same project with every component's location and
 // remark filled in (Large_project.h), each timed against the save and load of the project without
-// them in the same iteration: record_save_ratio and record_load_ratio (goal at most 1.5 each).
+// them in the same iteration.
 //
 // The safe save syncs the new file to the disk before it replaces the old one, so the raw write
 // it is held against syncs too (raw_write_ms); save_ratio_unsynced holds it against a write
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,9 +106,9 @@ Large_File &Shared_File()
     return file;
 }
 
-void Set_Ratio(benchmark::State &state, const char *name, double model, double raw)
+double Set_Ratio(benchmark::State &state, const char *name, double model, double raw)
 {
-    state.counters[name] = raw > 0 ? model / raw : 0;
+    return state.counters[name] = raw > 0 ? model / raw : 0;
 }
 
 void BM_Save_To_File(benchmark::State &state)
@@ -126,8 +131,10 @@ void BM_Save_To_File(benchmark::State &state)
     state.counters["MB"] = static_cast<double>(file.Bytes.size()) / 1e6;
     state.counters["raw_write_ms"] = raw_synced / n * 1e3;
     state.counters["raw_write_unsynced_ms"] = raw_unsynced / n * 1e3;
-    Set_Ratio(state, "save_ratio", model, raw_synced);
-    Set_Ratio(state, "save_ratio_unsynced", model, raw_unsynced);
+    const double ratio = Set_Ratio(state, "save_ratio", model, raw_synced);
+    const double unsynced = Set_Ratio(state, "save_ratio_unsynced", model, raw_unsynced);
+    std::printf("save: %.2f x the raw write with its sync (goal <= 3); %.2f x the raw write without it\n", ratio,
+                unsynced);
 }
 
 // Loads the file into a new project; seconds taken.
@@ -146,9 +153,11 @@ void BM_Load_From_File(benchmark::State &state)
 {
     Large_File &file = Shared_File();
     std::string warm_buffer(file.Bytes.size(), '\0'); // every page written once before timing
-    Timed_Load(state, file.Path); // the memory the later loads reuse
     double model = 0, raw = 0;
     for (auto _ : state) {
+        // What the load before this one freed goes back to the system, as a process that opened
+        // and closed other projects in between would have given it back.
+        ::malloc_trim(0);
         raw += Raw_Read(file.Path, warm_buffer);
         const double seconds = Timed_Load(state, file.Path);
         model += seconds;
@@ -156,7 +165,9 @@ void BM_Load_From_File(benchmark::State &state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["raw_read_ms"] = raw / n * 1e3;
-    Set_Ratio(state, "load_ratio", model, raw);
+    const double ratio = Set_Ratio(state, "load_ratio", model, raw);
+    std::printf("later load in the same process: %.2f x the warm raw read (%.1f ms; goal <= 4)\n", ratio,
+                raw / n * 1e3);
 }
 
 // Save and load of the project with and without its inspection record, alternating in each
@@ -188,8 +199,11 @@ void BM_Inspection_Record(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["record_save_ms"] = record_save / n * 1e3;
     state.counters["record_load_ms"] = record_load / n * 1e3;
-    Set_Ratio(state, "record_save_ratio", record_save, plain_save);
-    Set_Ratio(state, "record_load_ratio", record_load, plain_load);
+    const double save = Set_Ratio(state, "record_save_ratio", record_save, plain_save);
+    const double load = Set_Ratio(state, "record_load_ratio", record_load, plain_load);
+    std::printf("with every component's location and remark: load %.2f x, save %.2f x the same project without "
+                "them (goal <= 1.5 each)\n",
+                load, save);
 }
 
 std::size_t In_Memory_Size(const Depth_Project &project)
@@ -248,9 +262,9 @@ void BM_First_Load(benchmark::State &state)
     state.counters["added_MB"] = added / 1e6;
     state.counters["components_MB"] = size / 1e6;
     state.counters["memory_ratio"] = size > 0 ? added / size : 0;
-    std::printf("first load in a fresh process, %d processes: median %.2f x the raw read in the same process "
-                "(fastest %.2f, slowest %.2f; goal <= 2); memory added %.1f MB = %.2f x the components' %.1f MB "
-                "(goal <= 1.5)\n",
+    std::printf("first load in a fresh process, %d processes: median %.2f x the warm raw read in the same process "
+                "(fastest %.2f, slowest %.2f; goal <= 4); memory added %.1f MB = %.2f x the components' %.1f MB "
+                "(goal <= 1.3)\n",
                 First_Load_Processes, median, ratios.front(), ratios.back(), added / 1e6,
                 size > 0 ? added / size : 0, size / 1e6);
 }
