@@ -41,10 +41,18 @@ Load_Failure Refusal(const File_Reading &reading)
     failure.Error = reading.Error;
     switch (reading.What) {
     case File_Reading::Read:
-    case File_Reading::Cannot_Open: failure.What = Load_Failure::Cannot_Open; break;
-    case File_Reading::Is_Folder: failure.What = Load_Failure::Is_Folder; break;
-    case File_Reading::Not_A_File: failure.What = Load_Failure::Not_A_File; break;
-    case File_Reading::Read_Error: failure.What = Load_Failure::Read_Error; break;
+    case File_Reading::Cannot_Open:
+        failure.What = Load_Failure::Cannot_Open;
+        break;
+    case File_Reading::Is_Folder:
+        failure.What = Load_Failure::Is_Folder;
+        break;
+    case File_Reading::Not_A_File:
+        failure.What = Load_Failure::Not_A_File;
+        break;
+    case File_Reading::Read_Error:
+        failure.What = Load_Failure::Read_Error;
+        break;
     case File_Reading::Too_Large:
         failure.What = Load_Failure::Too_Large_To_Read;
         failure.Size = reading.Size;

@@ -16,11 +16,11 @@ class File_Contents;
 // Why a project file could not be read.
 struct Load_Failure {
     enum Reason {
-        Unknown,           // none of those below: an error the load did not expect
-        Cannot_Open,       // Error, as the system gave it
+        Unknown,     // none of those below: an error the load did not expect
+        Cannot_Open, // Error, as the system gave it
         Is_Folder,
-        Not_A_File,        // a pipe or a device, which is never read
-        Read_Error,        // Error, as the system gave it
+        Not_A_File, // a pipe or a device, which is never read
+        Read_Error, // Error, as the system gave it
         Empty_File,
         Ends_Early,        // the file has only Size bytes
         Bad_Reading_Count, // Value, outside 0..Max_Points

@@ -79,8 +79,8 @@ std::string Load_Failure_Text(const Load_Failure &failure)
         return "工程太大：文件中有 " + Number(failure.Announced) + " 个构件，打开需要约 " + Number(failure.Value) +
                " MB 内存，而可用的只有约 " + Number(failure.Size) + " MB。";
     case Load_Failure::Too_Large_To_Read:
-        return "工程文件太大：文件有 " + Number(Megabytes_Up(failure.Size)) + " MB，打开需要把它整个读入内存，而可用的只有约 " +
-               Number(failure.Value / Megabyte) + " MB。";
+        return "工程文件太大：文件有 " + Number(Megabytes_Up(failure.Size)) +
+            " MB，打开需要把它整个读入内存，而可用的只有约 " + Number(failure.Value / Megabyte) + " MB。";
     case Load_Failure::Unknown:
         break;
     }

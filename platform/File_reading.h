@@ -40,10 +40,10 @@ struct File_Reading {
         Read,
         Cannot_Open, // Error, as the system gave it
         Is_Folder,
-        Not_A_File,  // a pipe, a device or a socket, which is never read
-        Read_Error,  // Error, as the system gave it
-        Too_Large,   // the file's Size bytes are more than the reading was allowed, or (Error
-                     // ENOMEM) than the memory it could have
+        Not_A_File, // a pipe, a device or a socket, which is never read
+        Read_Error, // Error, as the system gave it
+        Too_Large,  // the file's Size bytes are more than the reading was allowed, or (Error
+                    // ENOMEM) than the memory it could have
     };
     Outcome What = Cannot_Open;
     int Error = 0;    // the errno of a failed open or read

@@ -166,8 +166,7 @@ void BM_Load_From_File(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["raw_read_ms"] = raw / n * 1e3;
     const double ratio = Set_Ratio(state, "load_ratio", model, raw);
-    std::printf("later load in the same process: %.2f x the warm raw read (%.1f ms; goal <= 4)\n", ratio,
-                raw / n * 1e3);
+    std::printf("later load in the same process: %.2f x the warm raw read (%.1f ms; goal <= 4)\n", ratio, raw / n * 1e3);
 }
 
 // Save and load of the project with and without its inspection record, alternating in each
@@ -265,8 +264,8 @@ void BM_First_Load(benchmark::State &state)
     std::printf("first load in a fresh process, %d processes: median %.2f x the warm raw read in the same process "
                 "(fastest %.2f, slowest %.2f; goal <= 4); memory added %.1f MB = %.2f x the components' %.1f MB "
                 "(goal <= 1.3)\n",
-                First_Load_Processes, median, ratios.front(), ratios.back(), added / 1e6,
-                size > 0 ? added / size : 0, size / 1e6);
+                First_Load_Processes, median, ratios.front(), ratios.back(), added / 1e6, size > 0 ? added / size : 0,
+                size / 1e6);
 }
 
 BENCHMARK(BM_Save_To_File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,9 +2,9 @@
 // and that a damaged length or count never makes the loader allocate what the file announces.
 // Paths that name no file to read, and files whose reading fails, are told apart from files
 // that end.
-#include "tests/model/Damaged_project_files.h"
 #include "model/Depth_project.h"
 #include "model/Load_failure_text.h"
+#include "tests/model/Damaged_project_files.h"
 #include "tests/model/Model_test_support.h"
 
 #include <gtest/gtest.h>
@@ -489,9 +489,8 @@ std::string Load_Under_A_Memory_Limit(const std::string &path, int64_t limit)
         Depth_Project project;
         Load_Failure failure;
         const std::string told = project.Load_From_File(path, &failure)
-                                     ? "ok"
-                                     : std::to_string(failure.What) + " " + std::to_string(failure.Error) + " " +
-                                           Load_Failure_Text(failure);
+            ? "ok"
+            : std::to_string(failure.What) + " " + std::to_string(failure.Error) + " " + Load_Failure_Text(failure);
         (void)!write(channel[1], told.data(), told.size());
         _exit(0);
     }
@@ -513,7 +512,8 @@ TEST(Model_Project_Load, Project_Too_Large_For_The_Memory_Left_Is_Refused_As_Suc
     const std::string folder = model_test::Fresh_Folder();
     const std::string large = Write_Empty_Components(folder + "/large.prj", 1000000);
     const std::string told = Load_Under_A_Memory_Limit(large, int64_t{300} << 20);
-    const std::string reason = std::to_string(Load_Failure::Too_Large) + " 0 工程太大：文件中有 1000000 个构件，打开需要约 ";
+    const std::string reason =
+        std::to_string(Load_Failure::Too_Large) + " 0 工程太大：文件中有 1000000 个构件，打开需要约 ";
     EXPECT_EQ(told.substr(0, reason.size()), reason) << told;
     EXPECT_NE(told.find(" MB 内存，而可用的只有约 "), std::string::npos) << told;
     // A small one still loads under the same limit.
@@ -532,7 +532,7 @@ TEST(Model_Project_Load, FileLargerThanTheMemoryLeftIsRefusedUnread)
     ASSERT_EQ(truncate(path.c_str(), Gigabyte), 0);
     const std::string told = Load_Under_A_Memory_Limit(path, int64_t{300} << 20);
     const std::string reason = std::to_string(Load_Failure::Too_Large_To_Read) +
-                               " 0 工程文件太大：文件有 1024 MB，打开需要把它整个读入内存，而可用的只有约 ";
+        " 0 工程文件太大：文件有 1024 MB，打开需要把它整个读入内存，而可用的只有约 ";
     EXPECT_EQ(told.substr(0, reason.size()), reason) << told;
     EXPECT_EQ(told.substr(told.size() - std::string(" MB。").size()), " MB。") << told;
     // The memory told is what the limit leaves.

@@ -25,8 +25,8 @@ namespace {
 std::string Fresh_Folder()
 {
     const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
-                                         ("tk360r-platform-" + std::to_string(::getpid())) / info->name();
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("tk360r-platform-" + std::to_string(::getpid())) / info->name();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
@@ -56,8 +56,8 @@ std::size_t Page_Size()
 
 std::size_t Open_Descriptors()
 {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                  std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 TEST(Platform_File_Reading, ReadsEveryByteOfFilesOfAnySize)
@@ -65,8 +65,8 @@ TEST(Platform_File_Reading, ReadsEveryByteOfFilesOfAnySize)
     const std::string folder = Fresh_Folder();
     const std::size_t page = Page_Size();
     // Sizes about the room the reading makes: one byte more than the file, in whole pages.
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 3 * page + 17,
-                                   std::size_t{5} << 20}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 3 * page + 17, std::size_t{5} << 20}) {
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size);
         const File_Reading reading = Read_Whole_File(Write_File(folder + "/file", bytes), INT64_MAX);
@@ -144,7 +144,9 @@ TEST(Platform_File_Reading, RefusesAFileAboveTheLimitBeforeReadingIt)
     const struct {
         int64_t Largest;
         File_Reading::Outcome What;
-    } cases[] = {{10, File_Reading::Read}, {9, File_Reading::Too_Large}, {0, File_Reading::Too_Large},
+    } cases[] = {{10, File_Reading::Read},
+                 {9, File_Reading::Too_Large},
+                 {0, File_Reading::Too_Large},
                  {-1, File_Reading::Too_Large}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Largest);
@@ -187,8 +189,7 @@ TEST(Platform_File_Reading, BytesLetGoGiveTheirMemoryBack)
     ASSERT_EQ(resident_pages(0, bytes.size()), (bytes.size() + page - 1) / page); // they start a page
 
     std::size_t kept = 0; // from the furthest offset let go
-    for (const std::size_t offset :
-         {page / 2, 5 * Most_Kept + 100, 2 * Most_Kept, 9 * Most_Kept + 7, 100 * Most_Kept}) {
+    for (const std::size_t offset : {page / 2, 5 * Most_Kept + 100, 2 * Most_Kept, 9 * Most_Kept + 7, 100 * Most_Kept}) {
         SCOPED_TRACE(offset);
         reading.Contents.Let_Go_Before(offset);
         kept = std::max(kept, std::min(offset, bytes.size()));
