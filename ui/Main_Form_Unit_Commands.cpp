@@ -8,7 +8,7 @@
 #include "ui/Main_Form_Dialogs.h"
 #include "ui/Program_settings.h"
 #include "ui/Project_Info_Frm_Unit.h"
-#include "ui/Project_undo_steps.h"
+#include "session/Project_undo_steps.h"
 #include "ui/Rule_Dialog.h"
 #include "ui/S_string_grid.h"
 #include "text/S_text_codec.h"

@@ -6,7 +6,7 @@
 #include "ui/Download_Progress_Dialog.h"
 #include "ui/Download_Worker.h"
 #include "ui/Main_Form_Dialogs.h"
-#include "ui/Project_undo_steps.h"
+#include "session/Project_undo_steps.h"
 
 #include <QAction>
 

@@ -5,7 +5,7 @@
 #include "ui/Element_List_Model.h"
 #include "model/Extension_payload.h"
 #include "ui/Main_Form_Dialogs.h"
-#include "ui/Project_undo_steps.h"
+#include "session/Project_undo_steps.h"
 #include "ui/S_date_edit.h"
 #include "ui/S_length_validator.h"
 #include "ui/S_string_grid.h"

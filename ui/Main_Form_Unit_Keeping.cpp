@@ -6,8 +6,8 @@
 #include "ui/History_keys.h"
 #include "ui/Main_Form_Dialogs.h"
 #include "ui/Program_settings.h"
-#include "ui/Project_undo_steps.h"
-#include "ui/Recovery_copy.h"
+#include "session/Project_undo_steps.h"
+#include "session/Recovery_copy.h"
 #include "ui/S_string_grid.h"
 
 #include <QAction>

@@ -13,8 +13,8 @@
 // window's share under 16 ms.
 #include "ui/Main_Form_Unit.h"
 #include "tests/ui/Window_children.h"
-#include "ui/Project_undo_steps.h"
-#include "ui/Recovery_copy.h"
+#include "session/Project_undo_steps.h"
+#include "session/Recovery_copy.h"
 #include "ui/S_string_grid.h"
 #include "bench/ui/Window_bench_main.h"
 

@@ -8,7 +8,7 @@
 #include "tests/model/Lock_holder.h"
 #include "ui/Program_settings.h"
 #include "ui/Project_Info_Frm_Unit.h"
-#include "ui/Recovery_copy.h"
+#include "session/Recovery_copy.h"
 #include "ui/S_date_edit.h"
 #include "tests/usb_sim/Usb_sim.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Project_undo_steps.h"
+#include "session/Project_undo_steps.h"
 
 #include <iterator>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "ui/Recovery_copy.h"
+#include "session/Recovery_copy.h"
 
 #include "model/File_lock.h"
 #include "model/File_replacement.h"
