@@ -95,7 +95,7 @@ void Set_Parameter(S_Grid_Report &report, const char *name, const QString &value
 } // namespace
 
 struct Depth_Report::Impl {
-    explicit Impl(Depth_Project &project) : Project(project) {}
+    explicit Impl(const Depth_Project &project) : Project(project) {}
 
     // The fields of reading i of element; the project texts too on its first reading.
     void Set_Reading_Fields(const Depth_Element &element, int32_t i) const
@@ -224,7 +224,7 @@ struct Depth_Report::Impl {
                                           QFile::decodeName(Path.c_str())));
     }
 
-    Depth_Project &Project;
+    const Depth_Project &Project;
     S_Grid_Report Engine;
     tag_Report_Field Report_Fields;
     std::string Path;
@@ -239,7 +239,7 @@ struct Depth_Report::Impl {
     Feeding_Counters *Counters = nullptr;
 };
 
-Depth_Report::Depth_Report(Depth_Project &project) : D(std::make_unique<Impl>(project))
+Depth_Report::Depth_Report(const Depth_Project &project) : D(std::make_unique<Impl>(project))
 {
     S_Grid_Report &engine = D->Engine;
     engine.On_Fetch_Record = [this](S_Grid_Report &sender, bool &end) { Depth_Grid_ReportFetchRecord(sender, end); };

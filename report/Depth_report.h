@@ -19,7 +19,7 @@ struct Report_Progress;
 // PDF export each keep one; nothing of a run is left in it for others to read.
 class Depth_Report {
 public:
-    explicit Depth_Report(Depth_Project &project);
+    explicit Depth_Report(const Depth_Project &project);
     ~Depth_Report();
 
     // Loads the template at path (Find_Report_Template says which file that is) and looks up the
