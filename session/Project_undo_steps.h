@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-// The steps of the window's undo history. The window makes each change itself and then
+// The steps of the session's undo history. The session makes each change itself and then
 // records it, so a step's first redo does nothing; later undos and redos put the project
-// back and let the window show it again. A step holds only what it changed: the index and
+// back and let the session tell the window to show it again. A step holds only what it changed: the index and
 // the before and after record of one component, the components it inserted or removed, or
 // the project texts before and after; never a copy of the project.
 class Project_Step : public QUndoCommand {

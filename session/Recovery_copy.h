@@ -15,7 +15,7 @@
 // written with the project file's safe save into the per-user data folder, sub-folder
 // "recovery", as <process id>.prj (<process id>-<n>.prj when that name is taken) beside a .name
 // file of the same name, which holds the project's own file name with its whole path (empty for
-// a project never saved). The window takes a snapshot of the project on its own thread; the copy is written from
+// a project never saved). The session takes a snapshot of the project on its own thread; the copy is written from
 // the snapshot on a worker thread.
 // The folder is made readable by its owner only, and a folder that is a link, is not the user's
 // or that others may write to is refused (the copy is then not written, and Copy_Written says
@@ -27,7 +27,7 @@ public:
     // How long after a change the copy is written at the latest, in milliseconds.
     static constexpr int Default_Delay = 5000;
 
-    // project is the window's; file_name gives the project's own file name.
+    // project is the session's; file_name gives the project's own file name.
     Recovery_Copy(const Depth_Project &project, std::function<QString()> file_name, QObject *parent = nullptr);
     ~Recovery_Copy() override;
 
@@ -58,7 +58,7 @@ public:
 
 signals:
     // A copy was written, or could not be (written false), for the reason given (UTF-8 text for
-    // the window).
+    // the user).
     void Copy_Written(bool written, const QString &reason);
 
 private:

@@ -85,8 +85,9 @@ QLabel *Add_Labelled(QGridLayout *layout, int row, int pair, const QString &capt
 
 TMain_Form::TMain_Form(QWidget *parent)
     : QMainWindow(parent),
+      Own_Session(std::make_unique<Project_Session>(this)),
       File_Filter(QStringLiteral("工程文件(*.prj);;所有文件(*.*)")),
-      Report(Project),
+      Report(Own_Session->Project()),
       Device(Instrument_Vendor_Id, Instrument_Product_Id),
       Downloader(std::make_unique<Download_Worker>(Device)),
       Own_Dialogs(std::make_unique<Qt_Main_Form_Dialogs>()),
@@ -149,7 +150,7 @@ void TMain_Form::Create_Actions()
     Exit_Act = New_Action("Exit_Act", QStringLiteral("退出(&X)"));
     Save_Act = New_Action("Save_Act", QStringLiteral("保存(&S)"));
     Save_As_Act = New_Action("Save_As_Act", QStringLiteral("另存为(&A)…"));
-    Import_Data_Act = New_Action("Import_Data_Act", QStringLiteral("导入数据"));
+    Import_Data_Act = New_Action("Import_Data_Act", Step_Name::Import_Data);
     Print_Act = New_Action("Print_Act", QStringLiteral("打印(&P)"));
     Print_Preview_Act = New_Action("Print_Preview_Act", QStringLiteral("打印预览"));
     Export_Pdf_Act = New_Action("Export_Pdf_Act", QStringLiteral("导出PDF"));
@@ -157,13 +158,13 @@ void TMain_Form::Create_Actions()
     Export_Csv_Act = New_Action("Export_Csv_Act", QStringLiteral("导出CSV…"));
     Export_Docx_Act = New_Action("Export_Docx_Act", QStringLiteral("导出Word…"));
     About_Act = New_Action("About_Act", QStringLiteral("关于..."));
-    Project_Info_Act = New_Action("Project_Info_Act", QStringLiteral("工程信息"));
+    Project_Info_Act = New_Action("Project_Info_Act", Step_Name::Project_Info);
     Rule_Act = New_Action("Rule_Act", QStringLiteral("评定规则…"));
     New_Act = New_Action("New_Act", QStringLiteral("新建工程(&N)"));
-    Create_Component_Act = New_Action("Create_Component_Act", QStringLiteral("新增构件"));
-    Remove_Component_Act = New_Action("Remove_Component_Act", QStringLiteral("移除构件"));
-    Add_Data_Act = New_Action("Add_Data_Act", QStringLiteral("添加数据"));
-    Remove_Data_Act = New_Action("Remove_Data_Act", QStringLiteral("移除数据"));
+    Create_Component_Act = New_Action("Create_Component_Act", Step_Name::Create_Component);
+    Remove_Component_Act = New_Action("Remove_Component_Act", Step_Name::Remove_Component);
+    Add_Data_Act = New_Action("Add_Data_Act", Step_Name::Add_Data);
+    Remove_Data_Act = New_Action("Remove_Data_Act", Step_Name::Remove_Data);
     Recompute_Act = New_Action("Recompute_Act", QStringLiteral("重新计算"));
 
     Open_Act->setIcon(Action_Icon(Action_Icon_Kind::Open));
@@ -318,7 +319,7 @@ void TMain_Form::Create_Left_Panel()
     Left_Panel->setObjectName(QStringLiteral("Left_Panel"));
     Element_List = new QTreeView(Left_Panel);
     Element_List->setObjectName(QStringLiteral("Element_List"));
-    Element_Model = new Element_List_Model(Project, this);
+    Element_Model = new Element_List_Model(Own_Session->Project(), this);
     Element_List->setModel(Element_Model);
     Element_List->setRootIsDecorated(false);
     Element_List->setItemsExpandable(false);
@@ -437,7 +438,7 @@ void TMain_Form::Create_Context_Menus()
 {
     Component_View_Menu = new QMenu(this);
     Component_View_Menu->setObjectName(QStringLiteral("Component_View_Menu"));
-    Mark_Second_Sample_Act = New_Action("Mark_Second_Sample_Act", QStringLiteral("标记为复检构件"));
+    Mark_Second_Sample_Act = New_Action("Mark_Second_Sample_Act", Step_Name::Mark_Second_Sample);
     Mark_Second_Sample_Act->setCheckable(true);
     connect(Mark_Second_Sample_Act, &QAction::triggered, this, &TMain_Form::Mark_Second_Sample_ActExecute);
     // The list's menu shows the component commands under captions of its own.
@@ -543,6 +544,14 @@ void TMain_Form::Connect_Handlers()
     connect(Data_View_Grid, &S_String_Grid::Edit_Cancelled, this, &TMain_Form::Data_View_GridEditCancelled);
     connect(Data_View_Grid, &S_String_Grid::Edit_Ended, this, &TMain_Form::Data_View_GridEditEnded);
     connect(Data_View_Grid, &S_String_Grid::Edit_Past_Last_Row, this, &TMain_Form::Data_View_GridEditPastLastRow);
+
+    Project_Session *session = Own_Session.get();
+    connect(session, &Project_Session::Element_Changed, this, &TMain_Form::Show_Element_Change);
+    connect(session, &Project_Session::Element_Record_Changed, Element_Model, &Element_List_Model::Row_Changed);
+    connect(session, &Project_Session::Elements_Changed, this, &TMain_Form::Refresh_Element_List);
+    connect(session, &Project_Session::Project_Replaced, this, &TMain_Form::Show_Project_Replaced);
+    connect(session, &Project_Session::Step_Shown, this, &TMain_Form::Show_Step);
+    connect(session, &Project_Session::File_State_Changed, this, &TMain_Form::Update_Title);
     Data_View_Grid->Set_Draw_Cell(
         [this](QPainter &painter, int column, int row, const QRect &rect, const QString &text, int) {
             Data_View_GridDrawCell(painter, column, row, rect, text);

@@ -10,6 +10,7 @@
 #include "plot/S_axe2d.h"
 #include "plot/S_coordinate_system.h"
 #include "device/Usb_device.h"
+#include "session/Project_session.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -27,7 +28,6 @@ class Download_Worker;
 class Element_List_Model;
 class Main_Form_Dialogs;
 class QAction;
-class QUndoCommand;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -39,8 +39,6 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QTreeView;
-class QUndoStack;
-class Recovery_Copy;
 class S_Date_Edit;
 class S_String_Grid;
 class TAbout_Form;
@@ -72,21 +70,15 @@ public:
     // At start: offers the copy of a project that a process of the program left unsaved.
     void Offer_Recovery();
 
-    // The file the project was last opened from or saved to; empty before the first.
-    const QString &Project_File_Name() const { return Project_File; }
-    // True when the project has changes that are not saved.
-    bool Project_Modified() const;
+    // The open project with its undo history, its file and its recovery copy, which the window
+    // shows and drives.
+    Project_Session &Session() { return *Own_Session; }
+    const Project_Session &Session() const { return *Own_Session; }
 
     // From 导入数据 until the download's end has been shown.
     bool Download_Running() const;
 
-    // For tests and benchmarks, which need a project of a given shape at once, the project's
-    // data to compare, and what no widget shows.
-    // The open project, read-only.
-    const Depth_Project &Open_Project() const { return Project; }
-    // The window takes project as if it had been opened from a file that was never saved: the
-    // undo history starts afresh and the first component is shown.
-    void Show_Project(Depth_Project &&project) { Take_Project(std::move(project), QString()); }
+    // For tests and benchmarks: what no widget shows.
     // Rebuilds the list, the totals, the panel, the grid and the chart from the project: what
     // every change of the whole project costs, which the benchmarks time.
     void Refresh_Element_List();
@@ -102,25 +94,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Appends the components a download read to the project, in one step, and rebuilds the
-    // list once.
+    // Appends the components a download read to the project, in one step.
     void Append_Downloaded(Download_Batch batch);
     // Fills the panel and the grid from element, or from a new component's values for none.
     void Show_Element(const Depth_Element *element);
     void Show_Totals();
-
-    // Every change of a component's readings or of its panel numbers goes through one of these:
-    // each recomputes the component, keeps the totals up to date and shows the result. False
-    // when the change cannot be made (no such component or reading, a full component, its last
-    // reading), and then nothing changed.
-    // Reading point becomes value.
-    bool Set_Reading(int item, int point, int32_t value);
-    // A reading value goes in at position point (0 to the reading count); those from there move up.
-    bool Insert_Reading(int item, int point, int32_t value);
-    // Reading point goes; those after it move down. A component keeps at least one reading.
-    bool Remove_Reading(int item, int point);
-    // The design thickness or an allowed deviation (field) becomes value.
-    bool Set_Element_Number(int item, int32_t Depth_Element::*field, int32_t value);
 
     static constexpr int No_Item = -1;
 
@@ -134,7 +112,7 @@ private:
     };
 
     // Window state.
-    Depth_Project Project;
+    std::unique_ptr<Project_Session> Own_Session;
     const QString File_Filter;
     const Plot_Margins Plot_Margin;
     int Current_Item = No_Item; // the current row of the component list, by position
@@ -142,8 +120,6 @@ private:
     bool Refreshing = false;
     bool Editing_Point = false;
     Typed_Origin Edit_Origin;
-    // The project's readings and passing readings, kept up to date by each change.
-    Project_Totals Totals;
     Plot2d Plot;
     S_Coordinate_System Coordinate_System;
     S_Axe2d Axes;
@@ -223,10 +199,6 @@ private:
     QAction *Rule_Act = nullptr;
     QMenu *Recent_Menu = nullptr;
 
-    // The undo history; its clean state is the saved state.
-    QUndoStack *Undo_Stack = nullptr;
-    Recovery_Copy *Recovery = nullptr;
-
     // Construction.
     void Create_Actions();
     void Create_Menus();
@@ -245,7 +217,7 @@ private:
 
     // The component list and the current component.
     void Element_ListSelectItem();
-    Depth_Element *Current_Element() const;
+    const Depth_Element *Current_Element() const;
     int Selected_Row() const;
     void Select_Row(int row);
     void Show_Check_Date(const Depth_Element &element);
@@ -253,12 +225,9 @@ private:
     void Show_No_Element();
     void Show_Readings(const Depth_Element &element);
     void Write_Grid_Header();
-    // step names the change in the undo history; merging steps of one burst of editing become
-    // one (a typed reading always merges within its cell).
-    bool Change_Element(int item, const QString &step, bool merging,
-                        const std::function<bool(Depth_Element &)> &change);
-    // Records the change of component item from before to what it holds now.
-    void Record_Element_Change(int item, const Depth_Element &before, const QString &step, bool merging);
+    // The session's changes shown: one component's, the list's, a whole new project.
+    void Show_Element_Change(int item);
+    void Show_Project_Replaced();
     void Show_Current_Again();
     void Repaint_Chart();
 
@@ -309,8 +278,6 @@ private:
     void Negative_Limit_EditChange();
     void Location_EditChange();
     void Remark_EditChange();
-    // The component's location or remark (field) becomes text; false when it already is.
-    bool Store_Record_Text(std::string Depth_Element::*field, const std::string &text, const QString &step);
     void Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBox *edit);
     void Data_View_GridDrawCell(QPainter &painter, int column, int row, const QRect &rect, const QString &text);
     void Data_View_GridSelectCell(int column, int row);
@@ -331,13 +298,9 @@ private:
     void Recompute_ActExecute();
     void Mark_Second_Sample_ActExecute();
     void Rule_ActExecute();
-    // The rule becomes rule and, as one undo step, its limits those of the components to (none,
-    // all, or the current one).
-    void Choose_Rule(const Acceptance_Rule &rule, int to);
-    // Components count..end of the list just came in (a download, an appending Open): while the
-    // batch verdict was 需复检 before them, the user is offered to mark them as the second sample.
-    void Offer_Second_Sample(int first, bool second_sample_due);
-    bool Second_Sample_Due() const;
+    // count components are about to come in (a download, an appending Open): while the batch
+    // verdict is 需复检, the user is offered to mark them as the second sample. True when wanted.
+    bool Offer_Second_Sample(int count);
 
     // Chart.
     void Element_PanelResize();
@@ -348,7 +311,6 @@ private:
     static void Set_Standard_Shortcuts(QAction *action, QKeySequence::StandardKey key,
                                        std::initializer_list<QKeySequence> required);
     void Update_Title();
-    void Project_History_Changed();
     // Asks about unsaved changes: true when the caller may go on (saved, or not wanted).
     bool Confirm_Discard();
     // Saves to the project's own file at once; a project without one asks where (Save_Project_As).
@@ -362,19 +324,13 @@ private:
     bool Read_Project_File(const QString &path, Depth_Project &project);
     // After an open: what is wrong with the file's extension block, when anything is.
     void Tell_Extension_Problem(const Extension_Problem &problem, bool appended);
-    // The project becomes the given one, as the file path (empty: a project never saved).
-    void Take_Project(Depth_Project &&project, const QString &path);
-    void Append_Project(Depth_Project &&project, const QString &path);
     void Project_Saved_Or_Opened(const QString &path);
     void Rebuild_Recent_Menu();
     void Open_Recent(const QString &path);
     void Restore_Window_Settings();
     void Store_Window_Settings() const;
-    // Records a change already made to the project as one step of the undo history.
-    void Record(QUndoCommand *step);
     // The undo history's way back to the window after an undo or a redo.
     void Show_Step(int element_index, bool rows_changed);
-    std::function<void(int, bool)> Step_Shown();
 
     // Tells the user that something failed: a warning box with the window's caption.
     void Show_Message(const QString &text);
@@ -392,8 +348,4 @@ private:
     bool Close_After_Download = false;
     // The component whose unreadable date the status bar reports, so it is told only once.
     const Depth_Element *Date_Fault_Reported = nullptr;
-    QString Project_File;
-    // Changes within one burst of editing (one cell, one edit while it has the focus) merge
-    // into one undo step; a new burst starts whenever the focus moves or a step is recorded.
-    unsigned Edit_Burst = 0;
 };

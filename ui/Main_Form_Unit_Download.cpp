@@ -2,11 +2,9 @@
 // shows its progress and stays usable; the components read are appended at its end.
 #include "ui/Main_Form_Unit.h"
 
-#include "model/Batch_judgement.h"
 #include "ui/Download_Progress_Dialog.h"
 #include "ui/Download_Worker.h"
 #include "ui/Main_Form_Dialogs.h"
-#include "session/Project_undo_steps.h"
 
 #include <QAction>
 
@@ -61,17 +59,8 @@ void TMain_Form::Append_Downloaded(Download_Batch batch)
 {
     if (batch.empty())
         return;
-    const int first = static_cast<int>(Project.Element_Count());
-    const bool second_sample_due = Second_Sample_Due();
-    // The instrument sends no limits of its own: its components take the rule's.
-    for (auto &element : batch) {
-        Give_Rule_Limits(*element, Project.Rule);
-        Project.Elements.push_back(std::move(element));
-    }
-    Offer_Second_Sample(first, second_sample_due);
-    Record(new Elements_Appended_Step(Import_Data_Act->text(), Project, Step_Shown(), first,
-                                      static_cast<int>(batch.size())));
-    Refresh_Element_List();
+    const bool mark_second_sample = Offer_Second_Sample(static_cast<int>(batch.size()));
+    Session().Append_Elements(std::move(batch), Import_Data_Act->text(), mark_second_sample);
 }
 
 // While a download runs the window asks whether to stop it. On yes it closes once the

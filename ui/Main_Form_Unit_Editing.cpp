@@ -5,7 +5,6 @@
 #include "ui/Element_List_Model.h"
 #include "model/Extension_payload.h"
 #include "ui/Main_Form_Dialogs.h"
-#include "session/Project_undo_steps.h"
 #include "ui/S_date_edit.h"
 #include "ui/S_length_validator.h"
 #include "ui/S_string_grid.h"
@@ -38,85 +37,14 @@ bool Read_Whole_Number(const std::string &digits, int32_t &value)
 
 } // namespace
 
-void TMain_Form::Record_Element_Change(int item, const Depth_Element &before, const QString &step, bool merging)
+void TMain_Form::Show_Element_Change(int item)
 {
-    // A typed reading is one step per cell, whichever handler applies its keystrokes.
-    const auto kind = Editing_Point ? Element_Change_Step::Typed_Reading
-                      : merging     ? Element_Change_Step::Panel_Edit
-                                    : Element_Change_Step::No_Merge;
-    const QString text = Editing_Point ? QStringLiteral("输入厚度值") : step;
-    Record(new Element_Change_Step(text, Project, Step_Shown(), item, before, *Project.Get_Element(item), kind,
-                                   Edit_Burst));
-}
-
-bool TMain_Form::Change_Element(int item, const QString &step, bool merging,
-                                const std::function<bool(Depth_Element &)> &change)
-{
-    Depth_Element *element = Project.Get_Element(item);
-    if (!element)
-        return false;
-    const Depth_Element before = *element;
-    Totals.Remove(*element);
-    const bool changed = change(*element);
-    if (changed)
-        element->Compute_Statistics();
-    Totals.Add(*element);
-    if (!changed)
-        return false;
-    Record_Element_Change(item, before, step, merging);
     Element_Model->Row_Changed(item); // its verdict
     Show_Totals();
     if (item == Current_Item) {
         Show_Current_Again();
         Select_Row(Current_Item);
     }
-    return true;
-}
-
-bool TMain_Form::Set_Reading(int item, int point, int32_t value)
-{
-    return Change_Element(item, QStringLiteral("修改厚度值"), false, [&](Depth_Element &element) {
-        if (point < 0 || point >= element.Reading_Count() || element.Depths[point] == value)
-            return false;
-        element.Depths[point] = value;
-        return true;
-    });
-}
-
-bool TMain_Form::Insert_Reading(int item, int point, int32_t value)
-{
-    return Change_Element(item, Add_Data_Act->text(), false, [&](Depth_Element &element) {
-        const int32_t count = element.Reading_Count();
-        if (point < 0 || point > count || count >= Max_Points)
-            return false;
-        std::copy_backward(element.Depths + point, element.Depths + count, element.Depths + count + 1);
-        element.Depths[point] = value;
-        element.Points_Num = count + 1;
-        return true;
-    });
-}
-
-bool TMain_Form::Remove_Reading(int item, int point)
-{
-    return Change_Element(item, Remove_Data_Act->text(), false, [&](Depth_Element &element) {
-        const int32_t count = element.Reading_Count();
-        if (point < 0 || point >= count || count <= 1)
-            return false;
-        std::copy(element.Depths + point + 1, element.Depths + count, element.Depths + point);
-        element.Points_Num = count - 1;
-        return true;
-    });
-}
-
-bool TMain_Form::Set_Element_Number(int item, int32_t Depth_Element::*field, int32_t value)
-{
-    const QString step = field == &Depth_Element::Design_Depth     ? QStringLiteral("设计厚度")
-                         : field == &Depth_Element::Positive_Limit ? QStringLiteral("允许正偏差")
-                                                                   : QStringLiteral("允许负偏差");
-    return Change_Element(item, step, true, [&](Depth_Element &element) {
-        element.*field = value;
-        return true;
-    });
 }
 
 void TMain_Form::Show_Current_Again()
@@ -127,31 +55,18 @@ void TMain_Form::Show_Current_Again()
 
 void TMain_Form::Element_Name_EditChange()
 {
-    Depth_Element *element = Current_Element();
-    if (!element)
-        return;
     bool ok = false;
     const std::string name = QString_To_Gbk(Element_Name_Edit->text(), &ok);
-    if (!ok || name == element->Name.str())
-        return;
-    const Depth_Element before = *element;
-    element->Name = name;
-    Record_Element_Change(Current_Item, before, QStringLiteral("构件名称"), true);
-    Element_Model->Row_Changed(Current_Item);
+    if (ok)
+        Session().Set_Element_Name(Current_Item, name);
 }
 
 void TMain_Form::Date_EditChange()
 {
-    Depth_Element *element = Current_Element();
+    const Depth_Element *element = Current_Element();
     if (!element || !Date_Edit->Has_Readable_Date())
         return;
-    const std::string date = Date_Edit->Date_Text();
-    if (date != element->Check_Date.str()) {
-        const Depth_Element before = *element;
-        element->Check_Date = date;
-        Record_Element_Change(Current_Item, before, QStringLiteral("检测日期"), true);
-    }
-    Element_Model->Row_Changed(Current_Item);
+    Session().Set_Check_Date(Current_Item, Date_Edit->Date_Text());
     // The component has a readable date now: the notice about its old one no longer holds.
     if (Date_Fault_Reported == element) {
         Date_Fault_Reported = nullptr;
@@ -159,27 +74,17 @@ void TMain_Form::Date_EditChange()
     }
 }
 
-bool TMain_Form::Store_Record_Text(std::string Depth_Element::*field, const std::string &text, const QString &step)
-{
-    Depth_Element *element = Current_Element();
-    if (!element || Project.Extension.Read_Only() || element->*field == text)
-        return false;
-    const Depth_Element before = *element;
-    element->*field = text;
-    Record_Element_Change(Current_Item, before, step, true);
-    return true;
-}
-
 void TMain_Form::Location_EditChange()
 {
-    Store_Record_Text(&Depth_Element::Location, Location_Edit->text().toStdString(), QStringLiteral("部位"));
+    Session().Set_Record_Text(Current_Item, &Depth_Element::Location, Location_Edit->text().toStdString(),
+                              QStringLiteral("部位"));
 }
 
 void TMain_Form::Remark_EditChange()
 {
     const QString text = Remark_Edit->toPlainText();
     if (Character_Count(text) <= Largest_Remark) {
-        Store_Record_Text(&Depth_Element::Remark, text.toStdString(), QStringLiteral("备注"));
+        Session().Set_Record_Text(Current_Item, &Depth_Element::Remark, text.toStdString(), QStringLiteral("备注"));
         return;
     }
     // Too long: the edit goes back to the stored remark, the cursor to where the typing began.
@@ -202,14 +107,9 @@ void TMain_Form::Store_Panel_Number(int32_t Depth_Element::*field, const QSpinBo
 {
     // The panel shows the current component, so a change is meant for it even when the
     // list shows no selected row.
-    Depth_Element *element = Current_Element();
-    if (!element)
-        return;
-    if (Refreshing) {
-        element->*field = edit->value();
-        return;
-    }
-    Set_Element_Number(Current_Item, field, edit->value());
+    // Filling the panel from the component is no edit of it.
+    if (!Refreshing)
+        Session().Set_Element_Number(Current_Item, field, edit->value());
 }
 
 void TMain_Form::Design_Depth_EditChange()
@@ -230,14 +130,14 @@ void TMain_Form::Negative_Limit_EditChange()
 void TMain_Form::Data_View_GridDrawCell(QPainter &painter, int, int row, const QRect &rect, const QString &text)
 {
     // The headers always show; the other texts once the project has a component.
-    if (row != 0 && Project.Element_Count() == 0)
+    if (row != 0 && Session().Project().Element_Count() == 0)
         return;
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
 void TMain_Form::Data_View_GridSelectCell(int, int row)
 {
-    ++Edit_Burst; // typing in another cell is another step
+    Session().New_Edit_Burst(); // typing in another cell is another step
     if (Current_Item == No_Item)
         return;
     Current_Point = row - 1;
@@ -273,26 +173,14 @@ void TMain_Form::Data_View_GridSetEditText(int column, int row, const QString &t
 
 void TMain_Form::Take_Typed_Reading(int32_t value)
 {
-    const Depth_Element *element = Current_Element();
-    if (!element)
-        return;
     // The row after the last reading (the empty row of a component without readings, or the
     // new row below the last one) takes a new reading.
-    const int32_t count = element->Reading_Count();
-    if (Edit_Origin.Point < count)
-        Set_Reading(Current_Item, Edit_Origin.Point, value);
-    else if (Edit_Origin.Point == count)
-        Insert_Reading(Current_Item, count, value);
+    Session().Type_Reading(Current_Item, Edit_Origin.Point, value);
 }
 
 void TMain_Form::Put_Back_Typed_Reading()
 {
-    Change_Element(Current_Item, QString(), false, [&](Depth_Element &element) {
-        if (Same_Record(element, Edit_Origin.Before))
-            return false;
-        element = Edit_Origin.Before;
-        return true;
-    });
+    Session().Put_Back_Typed(Current_Item, Edit_Origin.Before);
 }
 
 void TMain_Form::Data_View_GridEditCancelled()
@@ -339,7 +227,7 @@ void TMain_Form::Add_Data_ActExecute()
     }
     // Just after the current reading; without one, at the end.
     const int at = Current_Point >= 0 && Current_Point < count ? Current_Point + 1 : count;
-    if (!Insert_Reading(Current_Item, at, 0))
+    if (!Session().Insert_Reading(Current_Item, at, 0))
         return;
     if (count == 0)
         Current_Point = 0;
@@ -353,48 +241,31 @@ void TMain_Form::Remove_Data_ActExecute()
     if (element && element->Reading_Count() <= 1 && Current_Point < element->Reading_Count())
         Show_Refusal(QStringLiteral("每个构件至少保留 1 个测点"));
     else
-        Remove_Reading(Current_Item, Current_Point);
+        Session().Remove_Reading(Current_Item, Current_Point);
     Current_Point = -1;
     Repaint_Chart();
 }
 
 void TMain_Form::Recompute_ActExecute()
 {
-    for (const auto &element : Project.Elements)
-        element->Compute_Statistics();
-    if (Project.Element_Count() > 0)
-        Refresh_Element_List();
+    Session().Recompute_All();
 }
 
 void TMain_Form::Mark_Second_Sample_ActExecute()
 {
     const bool mark = Mark_Second_Sample_Act->isChecked();
     // A block this program cannot read is written back as it was: a mark would be lost.
-    if (Project.Extension.Read_Only()) {
+    if (Session().Project().Extension.Read_Only()) {
         Show_Message(QStringLiteral("此工程文件的扩展信息无法读取，复检标记不能保存。"));
         return;
     }
-    Change_Element(Current_Item, Mark_Second_Sample_Act->text(), false, [mark](Depth_Element &element) {
-        if (element.Second_Sample == mark)
-            return false;
-        element.Second_Sample = mark;
-        return true;
-    });
+    Session().Set_Second_Sample(Current_Item, mark);
 }
 
-bool TMain_Form::Second_Sample_Due() const
+bool TMain_Form::Offer_Second_Sample(int count)
 {
-    return Judge_Batch(Project, Project.Rule).Result == Batch_Judgement::Second_Sample;
-}
-
-void TMain_Form::Offer_Second_Sample(int first, bool second_sample_due)
-{
-    const int count = static_cast<int>(Project.Element_Count()) - first;
-    if (!second_sample_due || count <= 0 || Project.Extension.Read_Only())
-        return;
+    if (count <= 0 || !Session().Second_Sample_Due() || Session().Project().Extension.Read_Only())
+        return false;
     const QString question = QStringLiteral("当前判定为需复检。是否将新增的 %1 个构件标记为复检构件？").arg(count);
-    if (!Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), question))
-        return;
-    for (int i = first; i < first + count; ++i)
-        Project.Get_Element(i)->Second_Sample = true;
+    return Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), question);
 }

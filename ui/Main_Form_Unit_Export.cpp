@@ -146,12 +146,12 @@ QString TMain_Form::Export_File_Name(const QString &caption, const QString &filt
 
 QString TMain_Form::Export_Suggestion(const QString &extension) const
 {
-    if (!Project_File.isEmpty()) {
-        const QFileInfo file(Project_File);
+    if (!Session().File_Name().isEmpty()) {
+        const QFileInfo file(Session().File_Name());
         return file.dir().filePath(file.completeBaseName() + extension);
     }
     // Never saved: the project's name, as far as it can be a file's name, in the folder last used.
-    QString name = Gbk_To_QString(Project.Project_Name.str()).replace(QLatin1Char('/'), QLatin1Char('_')).trimmed();
+    QString name = Gbk_To_QString(Session().Project().Project_Name.str()).replace(QLatin1Char('/'), QLatin1Char('_')).trimmed();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("新工程");
     const QString folder = Last_Folder();
@@ -193,7 +193,7 @@ void TMain_Form::Export_Xlsx_ActExecute()
     int error = 0;
     std::vector<std::string> cut; // read once the export's thread has ended
     const Export_Result result = Export_With_Progress(
-        this, Project, path, Workbook_Texts,
+        this, Session().Project(), path, Workbook_Texts,
         [&error, &cut](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
             Xlsx_Export_Options options;
             options.Progress = progress;
@@ -214,7 +214,7 @@ void TMain_Form::Export_Docx_ActExecute()
     if (path.isEmpty())
         return;
     const Export_Result result = Export_With_Progress(
-        this, Project, path, Document_Texts, [](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
+        this, Session().Project(), path, Document_Texts, [](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
             Docx_Export_Options options;
             options.Progress = progress;
             return Export_Project_Docx(project, file, options);
@@ -234,7 +234,7 @@ void TMain_Form::Export_Csv_ActExecute()
     // Written on the window's thread: a million readings take a fraction of a second.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int error = 0;
-    const bool written = Export_Project_Csv(Project, QFile::encodeName(path).toStdString(), &error);
+    const bool written = Export_Project_Csv(Session().Project(), QFile::encodeName(path).toStdString(), &error);
     QApplication::restoreOverrideCursor();
     if (!written) {
         Show_Message(QStringLiteral("CSV文件[%1]导出失败！\n%2").arg(shown, QString::fromStdString(Write_Failure_Text(error))));

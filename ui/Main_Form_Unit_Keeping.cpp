@@ -6,8 +6,6 @@
 #include "ui/History_keys.h"
 #include "ui/Main_Form_Dialogs.h"
 #include "ui/Program_settings.h"
-#include "session/Project_undo_steps.h"
-#include "session/Recovery_copy.h"
 #include "ui/S_string_grid.h"
 
 #include <QAction>
@@ -44,11 +42,10 @@ QString Recovery_Question(const Recovery_Copy::Leftover &leftover)
 
 void TMain_Form::Create_Keeping()
 {
-    Undo_Stack = new QUndoStack(this);
-    Undo_Stack->setObjectName(QStringLiteral("Undo_Stack"));
-    Undo_Act = Undo_Stack->createUndoAction(this, QStringLiteral("撤销"));
+    QUndoStack *history = &Session().History();
+    Undo_Act = history->createUndoAction(this, QStringLiteral("撤销"));
     Undo_Act->setObjectName(QStringLiteral("Undo_Act"));
-    Redo_Act = Undo_Stack->createRedoAction(this, QStringLiteral("重做"));
+    Redo_Act = history->createRedoAction(this, QStringLiteral("重做"));
     Redo_Act->setObjectName(QStringLiteral("Redo_Act"));
     addAction(Undo_Act);
     addAction(Redo_Act);
@@ -58,20 +55,15 @@ void TMain_Form::Create_Keeping()
     // A reading being typed is ended first, so that the step undone or redone is the last one
     // the user sees (the number typed so far is one itself).
     for (const auto &[action, step] : {std::pair{Undo_Act, &QUndoStack::undo}, std::pair{Redo_Act, &QUndoStack::redo}}) {
-        disconnect(action, &QAction::triggered, Undo_Stack, step);
-        connect(action, &QAction::triggered, this, [this, step = step] {
+        disconnect(action, &QAction::triggered, history, step);
+        connect(action, &QAction::triggered, this, [this, history, step = step] {
             Data_View_Grid->End_Edit();
-            (Undo_Stack->*step)();
+            (history->*step)();
         });
     }
     new History_Keys(*this, *Undo_Act, *Redo_Act);
-    connect(Undo_Stack, &QUndoStack::cleanChanged, this, &TMain_Form::Update_Title);
-    connect(Undo_Stack, &QUndoStack::cleanChanged, this, &TMain_Form::Project_History_Changed);
-    connect(Undo_Stack, &QUndoStack::indexChanged, this, &TMain_Form::Project_History_Changed);
 
-    Recovery = new Recovery_Copy(Project, [this] { return Project_File; }, this);
-    Recovery->setObjectName(QStringLiteral("Recovery"));
-    connect(Recovery, &Recovery_Copy::Copy_Written, this, [this](bool written, const QString &reason) {
+    connect(&Session().Recovery(), &Recovery_Copy::Copy_Written, this, [this](bool written, const QString &reason) {
         if (!written)
             sStatusBar1->showMessage(QStringLiteral("恢复副本未能写入：") + reason);
     });
@@ -81,7 +73,7 @@ void TMain_Form::Create_Keeping()
     Recent_Menu->menuAction()->setObjectName(QStringLiteral("Recent_Menu"));
     Rebuild_Recent_Menu();
     // A burst of typing ends when the focus moves on.
-    connect(qApp, &QApplication::focusChanged, this, [this] { ++Edit_Burst; });
+    connect(qApp, &QApplication::focusChanged, this, [this] { Session().New_Edit_Burst(); });
     Update_Title();
 }
 
@@ -96,17 +88,13 @@ void TMain_Form::Set_Standard_Shortcuts(QAction *action, QKeySequence::StandardK
     action->setShortcuts(keys);
 }
 
-bool TMain_Form::Project_Modified() const
-{
-    return !Undo_Stack->isClean();
-}
-
 void TMain_Form::Update_Title()
 {
-    const QString name = Project_File.isEmpty() ? QStringLiteral("新工程") : QFileInfo(Project_File).fileName();
+    const QString &file = Session().File_Name();
+    const QString name = file.isEmpty() ? QStringLiteral("新工程") : QFileInfo(file).fileName();
     setWindowTitle(name + QStringLiteral("[*] - ") + Main_Caption);
-    setWindowFilePath(Project_File);
-    setWindowModified(Project_Modified());
+    setWindowFilePath(file);
+    setWindowModified(Session().Modified());
 }
 
 QString TMain_Form::Message_Caption() const
@@ -114,35 +102,12 @@ QString TMain_Form::Message_Caption() const
     return Main_Caption;
 }
 
-void TMain_Form::Project_History_Changed()
-{
-    if (Project_Modified())
-        Recovery->Project_Changed();
-    else
-        Recovery->Discard(); // back at the saved state: the file holds it
-}
-
-void TMain_Form::Record(QUndoCommand *step)
-{
-    const bool merging = step->id() != -1;
-    Undo_Stack->push(step);
-    if (!merging)
-        ++Edit_Burst;
-}
-
-std::function<void(int, bool)> TMain_Form::Step_Shown()
-{
-    return [this](int element_index, bool rows_changed) { Show_Step(element_index, rows_changed); };
-}
-
 void TMain_Form::Show_Step(int element_index, bool rows_changed)
 {
-    ++Edit_Burst;
     Date_Fault_Reported = nullptr;
-    const int count = static_cast<int>(Project.Element_Count());
+    const int count = static_cast<int>(Session().Project().Element_Count());
     if (!rows_changed) {
         // One component's values, or the project texts: its row and the totals, not the whole list.
-        Totals = Sum_Totals(Project);
         Show_Totals();
         if (element_index < 0 || element_index >= count)
             return;
@@ -165,7 +130,7 @@ void TMain_Form::Show_Step(int element_index, bool rows_changed)
 
 bool TMain_Form::Confirm_Discard()
 {
-    if (!Project_Modified())
+    if (!Session().Modified())
         return true;
     switch (Dialogs->Ask_Choice(this, Question_Caption, QStringLiteral("工程已修改，是否保存？"),
                                 {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 2)) {
@@ -178,45 +143,14 @@ bool TMain_Form::Confirm_Discard()
     }
 }
 
-void TMain_Form::Take_Project(Depth_Project &&project, const QString &path)
+void TMain_Form::Show_Project_Replaced()
 {
-    Project.Clear_Elements();
-    Set_Texts(Project, Texts_Of(project));
-    Project.Extension = std::move(project.Extension);
-    Project.Rule = project.Rule;
-    Project.Elements = std::move(project.Elements);
-    project.Elements.clear();
     Current_Item = No_Item;
     Current_Point = -1;
     Date_Fault_Reported = nullptr;
-    Project_File = path;
-    Undo_Stack->clear();
-    Recovery->Discard();
     // What the status bar said was about the project that is gone ("工程已保存到 …").
     sStatusBar1->clearMessage();
     Update_Title();
-    Refresh_Element_List();
-}
-
-void TMain_Form::Append_Project(Depth_Project &&project, const QString &path)
-{
-    const Project_Texts before = Texts_Of(Project);
-    Project_Texts after = Texts_Of(project);
-    // A file whose block could not be read brings no details: the project keeps its own.
-    if (project.Extension.Read_Only())
-        after.Details = Project.Details;
-    const int first = static_cast<int>(Project.Element_Count());
-    const int count = static_cast<int>(project.Element_Count());
-    const bool second_sample_due = Second_Sample_Due();
-    Set_Texts(Project, after);
-    for (auto &element : project.Elements)
-        Project.Elements.push_back(std::move(element));
-    project.Elements.clear();
-    Offer_Second_Sample(first, second_sample_due);
-    Date_Fault_Reported = nullptr;
-    sStatusBar1->clearMessage(); // it told of the project before the file came in
-    Record(new Elements_Appended_Step(QStringLiteral("打开 %1").arg(QFileInfo(path).fileName()), Project,
-                                      Step_Shown(), first, count, std::pair{before, after}));
     Refresh_Element_List();
 }
 
@@ -281,7 +215,7 @@ void TMain_Form::closeEvent(QCloseEvent *event)
         return;
     }
     Store_Window_Settings();
-    Recovery->Discard();
+    Session().Discard_Recovery();
     event->accept();
 }
 
@@ -299,11 +233,7 @@ void TMain_Form::Offer_Recovery()
         Depth_Project recovered;
         if (!Read_Project_File(leftover.Copy, recovered))
             continue; // it waits for the next start
-        Take_Project(std::move(recovered), leftover.Original_Name);
-        // Modified, with nothing to undo: no state of the history is the saved one.
-        Undo_Stack->resetClean();
-        Recovery->Adopt(leftover);
-        Recovery->Project_Changed();
+        Session().Recover(std::move(recovered), leftover);
         return;
     }
 }

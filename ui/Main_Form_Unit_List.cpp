@@ -31,13 +31,13 @@ void TMain_Form::Refresh_Element_List()
 {
     Refreshing = true;
     Element_Model->Rebuild();
-    Totals = Sum_Totals(Project);
     Show_Totals();
-    if (Project.Element_Count() == 0) {
+    const Depth_Project &project = Session().Project();
+    if (project.Element_Count() == 0) {
         Show_Element(nullptr);
         Repaint_Chart();
     } else if (Current_Item != No_Item) {
-        Show_Element(Project.Get_Element(Current_Item));
+        Show_Element(project.Get_Element(Current_Item));
         // The shown component's row is the selected one, so the user sees which component the
         // panel, the grid and the chart show, and the arrow keys go on from there.
         Select_Row(Current_Item);
@@ -57,7 +57,7 @@ void TMain_Form::Element_ListSelectItem()
     if (row < 0 || (Refreshing && row == Current_Item))
         return;
     Current_Item = row;
-    const Depth_Element *element = Project.Get_Element(row);
+    const Depth_Element *element = Session().Project().Get_Element(row);
     if (!element)
         return;
     Show_Element(element);
@@ -77,9 +77,9 @@ void TMain_Form::Select_Row(int row)
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-Depth_Element *TMain_Form::Current_Element() const
+const Depth_Element *TMain_Form::Current_Element() const
 {
-    return Current_Item == No_Item ? nullptr : Project.Get_Element(Current_Item);
+    return Current_Item == No_Item ? nullptr : Session().Project().Get_Element(Current_Item);
 }
 
 void TMain_Form::Show_Element(const Depth_Element *element)
@@ -90,8 +90,9 @@ void TMain_Form::Show_Element(const Depth_Element *element)
                                                           Remark_Edit, Data_View_Grid})
         edit->setEnabled(element != nullptr);
     // A kept block that could not be read is what a save writes: its fields cannot change here.
-    Location_Edit->setReadOnly(Project.Extension.Read_Only());
-    Remark_Edit->setReadOnly(Project.Extension.Read_Only());
+    const bool read_only = Session().Project().Extension.Read_Only();
+    Location_Edit->setReadOnly(read_only);
+    Remark_Edit->setReadOnly(read_only);
     if (!element) {
         Show_No_Element();
         return;
@@ -208,17 +209,19 @@ void TMain_Form::Write_Grid_Header()
 
 void TMain_Form::Show_Totals()
 {
-    Total_Points_Num_Edit->setText(QString::number(Totals.Points));
-    Total_Pass_Points_Num_Edit->setText(QString::number(Totals.Passes));
-    Total_Pass_Percent_Edit->setText(QString::fromStdString(Totals.Pass_Rate()));
-    const Reading_Figures figures = Totals.Figures();
+    const Depth_Project &project = Session().Project();
+    const Project_Totals &totals = Session().Totals();
+    Total_Points_Num_Edit->setText(QString::number(totals.Points));
+    Total_Pass_Points_Num_Edit->setText(QString::number(totals.Passes));
+    Total_Pass_Percent_Edit->setText(QString::fromStdString(totals.Pass_Rate()));
+    const Reading_Figures figures = totals.Figures();
     Total_Avg_Depth_Edit->setText(QString::fromStdString(figures.Mean_Text()));
     Total_Range_Edit->setText(QString::fromStdString(figures.Range_Text()));
     Total_Deviation_Edit->setText(QString::fromStdString(figures.Deviation_Text()));
-    const Batch_Judgement judgement = Totals.Judgement();
+    const Batch_Judgement judgement = totals.Judgement();
     Total_Verdict_Edit->setText(QString::fromStdString(Verdict_Display(judgement)));
     // Component counts mean something only for a rule that judges components.
-    const bool by_component = Project.Rule.What == Acceptance_Rule::Components;
+    const bool by_component = project.Rule.What == Acceptance_Rule::Components;
     Total_Components_Edit->setText(QString::number(judgement.Components));
     Total_Pass_Components_Edit->setText(QString::number(judgement.Passing_Components));
     for (QWidget *shown : {static_cast<QWidget *>(Total_Components_Edit), static_cast<QWidget *>(Total_Pass_Components_Edit),

@@ -36,7 +36,7 @@ bool TMain_Form::Report_Ready()
 
 bool TMain_Form::Calibration_Accepted()
 {
-    const std::string expired = Calibration_Expiry_Text_Today(Project.Details);
+    const std::string expired = Calibration_Expiry_Text_Today(Session().Project().Details);
     return expired.empty() ||
            Dialogs->Ask_Yes_No(this, QStringLiteral("提示"), QString::fromStdString(expired) + QStringLiteral("是否继续？"));
 }

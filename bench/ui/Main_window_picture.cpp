@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     TMain_Form form;
     Depth_Project project;
     Fill_Project(project);
-    form.Show_Project(std::move(project));
+    form.Session().Take_Project(std::move(project));
     form.setWindowState(Qt::WindowNoState);
     form.resize(1200, 760);
     form.show();

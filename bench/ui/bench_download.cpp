@@ -159,7 +159,7 @@ void BM_Own_Time_Per_Record(benchmark::State &state)
         start = Clock::now();
         Download_Through(*form, dialogs);
         window += std::chrono::duration<double>(Clock::now() - start).count();
-        if (form->Open_Project().Element_Count() != records)
+        if (form->Session().Project().Element_Count() != records)
             state.SkipWithError("download incomplete");
     }
     const double runs = static_cast<double>(state.iterations());

@@ -53,7 +53,7 @@ TMain_Form &Form(int components, int readings)
     form = std::make_unique<TMain_Form>();
     Depth_Project project;
     Fill_Bench_Project(project, components, readings);
-    form->Show_Project(std::move(project));
+    form->Session().Take_Project(std::move(project));
     form->show();
     Settle();
     return *form;

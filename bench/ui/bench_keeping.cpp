@@ -160,7 +160,7 @@ void BM_Step_Record_Undo_Redo(benchmark::State &state)
 void Type_Next_Reading(TMain_Form &form)
 {
     S_String_Grid *grid = Child_Named<S_String_Grid>(form, "Data_View_Grid");
-    const QString text = QString::number(form.Open_Project().Get_Element(0)->Depths[1] + 1);
+    const QString text = QString::number(form.Session().Project().Get_Element(0)->Depths[1] + 1);
     grid->setFocus();
     grid->setCurrentCell(0, 1); // a cell of its own starts a step of its own
     grid->setCurrentCell(1, 1);
@@ -179,7 +179,7 @@ void BM_Window_Undo_Redo(benchmark::State &state)
         TMain_Form &form = *Forms.emplace_back(std::make_unique<TMain_Form>());
         Depth_Project project;
         Fill(project, components);
-        form.Show_Project(std::move(project));
+        form.Session().Take_Project(std::move(project));
         form.show();
         QApplication::processEvents();
         return form;

@@ -33,7 +33,7 @@ TMain_Form &Make_Form(int components, int readings)
     TMain_Form *form = Forms.emplace_back(std::make_unique<TMain_Form>()).get();
     Depth_Project project;
     Fill_Bench_Project(project, components, readings);
-    form->Show_Project(std::move(project));
+    form->Session().Take_Project(std::move(project));
     form->show();
     QApplication::processEvents();
     return *form;

@@ -306,7 +306,7 @@ TEST_F(Main_Form_List_Test, MarkedSecondSampleIsJudgedWithTheFirst)
     // 75 % in the first sample; the second holds 3 of the 4 components it needs.
     EXPECT_EQ(List_Text(6, 3), QStringLiteral("复检 不合格"));
     EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 1 个构件）"));
-    EXPECT_TRUE(Form->Project_Modified());
+    EXPECT_TRUE(Form->Session().Modified());
     emit Child<QMenu>("Component_View_Menu")->aboutToShow();
     EXPECT_TRUE(mark->isChecked());
     Action("Undo_Act")->trigger();
@@ -317,7 +317,7 @@ TEST_F(Main_Form_List_Test, MarkedSecondSampleIsJudgedWithTheFirst)
 
     // A new component has the rule's limits.
     Action("Create_Component_Act")->trigger();
-    const Depth_Element &created = *Form->Open_Project().Elements.back();
+    const Depth_Element &created = *Form->Session().Project().Elements.back();
     EXPECT_EQ(created.Positive_Limit, 10);
     EXPECT_EQ(created.Negative_Limit, -5);
 }
@@ -347,19 +347,19 @@ TEST_F(Main_Form_List_Test, RuleDialogChoosesTheRuleAndGivesItsLimitsToTheCompon
     };
     Action("Rule_Act")->trigger();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(Form->Open_Project().Rule.Name, "GB 50204-2015 楼板厚度");
-    for (const auto &element : Form->Open_Project().Elements)
+    EXPECT_EQ(Form->Session().Project().Rule.Name, "GB 50204-2015 楼板厚度");
+    for (const auto &element : Form->Session().Project().Elements)
         EXPECT_EQ(std::pair(element->Positive_Limit, element->Negative_Limit), std::pair(10, -5));
     EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("需复检（再抽取 4 个构件）"));
     EXPECT_EQ(List_Text(3, 3), QStringLiteral("不合格"));
-    EXPECT_TRUE(Form->Project_Modified());
+    EXPECT_TRUE(Form->Session().Modified());
 
     Action("Undo_Act")->trigger();
-    EXPECT_EQ(Form->Open_Project().Rule, Default_Rule());
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Positive_Limit, 8);
+    EXPECT_EQ(Form->Session().Project().Rule, Default_Rule());
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Positive_Limit, 8);
     EXPECT_EQ(Child<QLineEdit>("Total_Verdict_Edit")->text(), QStringLiteral("—"));
     Action("Redo_Act")->trigger();
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Positive_Limit, 10);
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Positive_Limit, 10);
 
     // Cancelled, nothing changes.
     Dialogs.While_Modal = [](QDialog &dialog) {
@@ -368,7 +368,7 @@ TEST_F(Main_Form_List_Test, RuleDialogChoosesTheRuleAndGivesItsLimitsToTheCompon
         rules.Buttons->button(QDialogButtonBox::Cancel)->click();
     };
     Action("Rule_Act")->trigger();
-    EXPECT_EQ(Form->Open_Project().Rule.Name, "GB 50204-2015 楼板厚度");
+    EXPECT_EQ(Form->Session().Project().Rule.Name, "GB 50204-2015 楼板厚度");
 }
 
 TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)
@@ -511,7 +511,7 @@ TEST_F(Main_Form_Command_Test, RemovingMovesToTheNextThenToNothing)
 
     Child<QMenu>("Component_View_Menu")->actions().at(1)->trigger();
     EXPECT_EQ(List_Rows(), 1);
-    EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), "R1");
+    EXPECT_EQ(Name_Of(*Form->Session().Project().Get_Element(0)), "R1");
     // Nothing is at the position now: the panel is empty, not a component's defaults.
     EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), QString());
     EXPECT_EQ(Child<QLineEdit>("Points_Number_Edit")->text(), QString());
@@ -542,10 +542,10 @@ TEST_F(Main_Form_Command_Test, NewEmptiesTheListAndKeepsTheTexts)
 
     Action("New_Act")->trigger();
     EXPECT_EQ(List_Rows(), 0);
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 0u);
     EXPECT_EQ(Selected_Row(), -1);
     EXPECT_EQ(Form->Current_Reading(), -1);
-    EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Bridge");
+    EXPECT_EQ(Form->Session().Project().Project_Name.str(), "Bridge");
     EXPECT_EQ(Child<QLineEdit>("Total_Points_Num_Edit")->text(), "0");
 }
 
@@ -583,7 +583,7 @@ TEST_F(Main_Form_File_Test, OpenAppendsTheFilesComponentsAndTakesItsTexts)
     EXPECT_EQ(List_Text(3, 1), "New1");
     EXPECT_EQ(List_Text(4, 1), "New2");
     EXPECT_EQ(List_Text(4, 0), "5");
-    EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Dam");
+    EXPECT_EQ(Form->Session().Project().Project_Name.str(), "Dam");
     EXPECT_EQ(Selected_Row(), 2);
     EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), "Old3");
     EXPECT_TRUE(Dialogs.Messages.empty());
@@ -628,8 +628,8 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
                                            .arg(QDir::toNativeSeparators(path), QString::fromStdString(test.Reason))});
         EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
         EXPECT_EQ(List_Rows(), 1);
-        EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
-        EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Mine");
+        EXPECT_EQ(Form->Session().Project().Element_Count(), 1u);
+        EXPECT_EQ(Form->Session().Project().Project_Name.str(), "Mine");
     }
 
     Dialogs.Messages.clear();
@@ -640,7 +640,7 @@ TEST_F(Main_Form_File_Test, OpenFailureTellsTheFileWhyAndChangesNothing)
     const QString path = Path(QStringLiteral("good.prj"));
     model_test::Write_File(QFile::encodeName(path).toStdString(), model_test::Two_Component_File());
     EXPECT_TRUE(Form->Open_Project_File(path));
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 3u);
     Action("Open_Act")->trigger(); // cancelled dialog
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
 }
@@ -778,7 +778,7 @@ TEST_F(Main_Form_Keyboard_Test, InsertAndDeleteInTheListAddAndRemoveComponents)
     Dialogs.Answers.push_back(true);
     QTest::keyClick(List(), Qt::Key_Delete);
     ASSERT_EQ(List_Rows(), 1);
-    EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), QStringLiteral("新构件"));
+    EXPECT_EQ(Name_Of(*Form->Session().Project().Get_Element(0)), QStringLiteral("新构件"));
 
     // A component without readings goes without a question.
     Click_Row(0);
@@ -791,7 +791,7 @@ TEST_F(Main_Form_Keyboard_Test, InsertAndDeleteInTheListAddAndRemoveComponents)
     Click_Cell(1, 2);
     QTest::keyClick(Grid(), Qt::Key_Delete);
     EXPECT_EQ(List_Rows(), 1);
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Points_Num, 2);
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Points_Num, 2);
 }
 
 // Shift+F10 opens the context menu of the list and of the grid where the current item is.

@@ -97,7 +97,7 @@ TEST_F(Main_Form_Download_Test, NoInstrumentMeansOpenFailure)
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("Usb设备打开失败！")});
     EXPECT_NE(Dialogs.Messages[0].Caption, QStringLiteral("下载"));
     EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 0u);
 }
 
 TEST_F(Main_Form_Download_Test, UnreadableRecordKeepsTheRecordsBefore)
@@ -155,7 +155,7 @@ TEST_F(Main_Form_Download_Test, CancelIsAnsweredWhileATransferWaitsAndTakesEffec
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
     EXPECT_EQ(Usb_Sim::Requests().size(), 5u) << "the fourth record's request was in flight; nothing after it";
     EXPECT_EQ(Usb_Sim::Read_Count(), 1u + 3 * 4);
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 3u);
     EXPECT_EQ(List_Rows(), 3);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 3 条记录，共 20 条。")});
     EXPECT_EQ(Message_Failures(), std::vector<bool>{false}); // stopped by the user, what was read is kept
@@ -222,7 +222,7 @@ TEST_P(Download_Stop_Ways, AskForTheStopAndKeepTheDialogUntilTheEnd)
     EXPECT_EQ(Progress()->Label->text(), QStringLiteral("正在停止…"));
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 1u);
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("下载已取消：已导入 1 条记录，共 5 条。")});
 }
 
@@ -255,7 +255,7 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredNoGoesOn)
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Download_Running(); }, Wait_Ms));
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("数据下载成功！")});
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 3u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 3u);
     EXPECT_TRUE(Form->isVisible());
 }
 
@@ -276,7 +276,7 @@ TEST_F(Main_Form_Download_Test, ClosingDuringADownloadAnsweredYesStopsThenCloses
     Usb_Sim::Release_Transfers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, Wait_Ms));
     EXPECT_FALSE(Form->Download_Running());
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 2u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 2u);
     EXPECT_TRUE(Dialogs.Messages.empty());
     // The question about the unsaved components came once the download had ended.
     ASSERT_EQ(Dialogs.Choices.size(), 1u);
@@ -302,7 +302,7 @@ TEST_F(Main_Form_Download_Test, AStoppedCloseThatIsRefusedLaterLeavesTheNextDown
     Download();
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("数据下载成功！")});
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u + 3u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 1u + 3u);
 }
 
 // Answers the question about stopping only once the download has ended meanwhile, as it can

@@ -84,7 +84,7 @@ TEST_F(Main_Form_Editing_Test, TypedTextIsTakenOnlyAsAWholeNumber)
     for (const Case &test : cases)
         for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
             SCOPED_TRACE(std::string("\"") + test.Typed + (end == Qt::Key_Return ? "\", Return" : "\", Escape"));
-            Form->Show_Project(Depth_Project()); // each case starts on a project of its own
+            Form->Session().Take_Project(Depth_Project()); // each case starts on a project of its own
             Depth_Element *element = Add("T", {95, 94, 96}, 100, 8, -5);
             Show_Added();
             Click_Cell(1, 2);
@@ -370,7 +370,7 @@ TEST_F(Main_Form_Editing_Test, DesignThicknessStepRecomputesAtOnce)
 
     Child<QSpinBox>("Design_Depth_Edit")->setFocus();
     QTest::keyClick(Child<QSpinBox>("Design_Depth_Edit"), Qt::Key_Up);
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Design_Depth, 11);
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Design_Depth, 11);
     EXPECT_EQ(Column(2), (std::vector<QString>{"1", "2", "-4", "-5"}));
     EXPECT_EQ(Column(3), (std::vector<QString>{"合格", "合格", "不合格", "不合格"}));
     EXPECT_EQ(Child<QLineEdit>("Pass_Points_Num_Edit")->text(), "2");
@@ -403,7 +403,7 @@ TEST_F(Main_Form_Editing_Test, LimitEditsReachTheShownComponentWhenItsRowIsNotSe
     Child<QSpinBox>("Negative_Limit_Edit")->setFocus();
     QTest::keyClick(Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Down);
     EXPECT_EQ(element->Negative_Limit, -4);
-    EXPECT_EQ(Form->Open_Project().Get_Element(1)->Negative_Limit, -5);
+    EXPECT_EQ(Form->Session().Project().Get_Element(1)->Negative_Limit, -5);
 }
 
 TEST_F(Main_Form_Editing_Test, LimitsInTheWrongOrderAreMarkedInThePanel)
@@ -611,7 +611,7 @@ TEST_F(Main_Form_Editing_Test, ChartLeavesARemovedComponent)
     EXPECT_GT(paints.Count, 0);
 
     // No component is left at the position: the chart shows its empty axes on white.
-    ASSERT_EQ(Form->Open_Project().Element_Count(), 1u);
+    ASSERT_EQ(Form->Session().Project().Element_Count(), 1u);
     ASSERT_EQ(Selected_Row(), -1);
     const QImage image = Child<QWidget>("Element_View")->grab().toImage();
     int white = 0;
@@ -663,7 +663,7 @@ TEST_F(Main_Form_Editing_Test, ProjectInformationCommandEditsTheProjectTexts)
     });
     Action("Project_Info_Act")->trigger();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(Form->Open_Project().Project_Name.str(), "Harbour");
+    EXPECT_EQ(Form->Session().Project().Project_Name.str(), "Harbour");
 }
 
 } // namespace

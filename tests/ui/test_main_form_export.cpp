@@ -179,7 +179,7 @@ TEST_F(Main_Form_Export_Test, Csv_Table_Is_The_Command_Lines_Own)
     EXPECT_EQ(Status(), QStringLiteral("工程已导出到 %1").arg(file));
     QBuffer expected;
     ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(Write_Project_Csv(Form->Open_Project(), expected));
+    ASSERT_TRUE(Write_Project_Csv(Form->Session().Project(), expected));
     EXPECT_EQ(Contents(file), expected.data());
     EXPECT_TRUE(Contents(file).contains("1,东墙板,"));
 }

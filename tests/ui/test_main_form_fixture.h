@@ -190,12 +190,12 @@ protected:
         for (int i = 0; i < Depth_Project::Text_Count; ++i)
             project.Text(i) = Staged.Text(i);
         project.Rule = Staged.Rule;
-        for (const auto &element : Form->Open_Project().Elements)
+        for (const auto &element : Form->Session().Project().Elements)
             project.Elements.push_back(std::make_unique<Depth_Element>(*element));
         for (auto &element : Staged.Elements)
             project.Elements.push_back(std::move(element));
         Staged.Elements.clear();
-        Form->Show_Project(std::move(project));
+        Form->Session().Take_Project(std::move(project));
     }
 
     // The window's widget, action or part of type T named name; the test fails without one.

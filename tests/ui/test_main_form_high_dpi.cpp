@@ -39,7 +39,7 @@ TEST_F(Main_Form_Test, ChartOnAScreenScaledByTwoIsDrawnAtTheScreensResolution)
     expected.setDevicePixelRatio(2.0);
     {
         QPainter painter(&expected);
-        Paint_Element_Chart(painter, plot, coordinate_system, Form->Open_Project().Get_Element(0),
+        Paint_Element_Chart(painter, plot, coordinate_system, Form->Session().Project().Get_Element(0),
                             Form->Current_Reading());
     }
     // What the screen shows is that bitmap, pixel for pixel, not a half-size picture enlarged.

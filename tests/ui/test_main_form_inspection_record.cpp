@@ -63,12 +63,12 @@ TEST_F(Main_Form_Record_Test, LocationAndRemarkAreLabelledEditsOfTheCurrentCompo
     // Any text, what code page 936 cannot store too; the window is modified at once.
     Location_Edit()->setFocus();
     Commit_Text(Location_Edit(), QStringLiteral("지하 😀"));
-    EXPECT_EQ(Form->Open_Project().Get_Element(1)->Location, "지하 😀");
+    EXPECT_EQ(Form->Session().Project().Get_Element(1)->Location, "지하 😀");
     EXPECT_TRUE(Form->isWindowModified());
 
     // A new component starts without either.
     Action("Create_Component_Act")->trigger();
-    const Depth_Element &created = *Form->Open_Project().Get_Element(2);
+    const Depth_Element &created = *Form->Session().Project().Get_Element(2);
     EXPECT_TRUE(created.Location.empty());
     EXPECT_TRUE(created.Remark.empty());
 }
@@ -82,13 +82,13 @@ TEST_F(Main_Form_Record_Test, UndoKeysInTheRemarkUndoTheProjectsStep)
     Remark_Edit()->setFocus();
     QTest::keyClick(Remark_Edit(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(Remark_Edit(), "new");
-    ASSERT_EQ(Form->Open_Project().Get_Element(0)->Remark, "旧new");
+    ASSERT_EQ(Form->Session().Project().Get_Element(0)->Remark, "旧new");
     QTest::keyClick(Remark_Edit(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Remark, "旧");
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Remark, "旧");
     EXPECT_EQ(Remark_Edit()->toPlainText(), QStringLiteral("旧"));
     EXPECT_FALSE(Form->isWindowModified());
     QTest::keyClick(Remark_Edit(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Remark, "旧new");
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Remark, "旧new");
 }
 
 // 200 characters of location and 2,000 of remark, counted as characters: an emoji is one.
@@ -100,19 +100,19 @@ TEST_F(Main_Form_Record_Test, TextsBeyondTheirLimitAreRefusedAndTheStoredOneStay
 
     Location_Edit()->setFocus();
     Commit_Text(Location_Edit(), QString(Largest_Location - 1, QChar(u'楼')) + emoji);
-    const std::string location = Form->Open_Project().Get_Element(0)->Location;
+    const std::string location = Form->Session().Project().Get_Element(0)->Location;
     EXPECT_EQ(QString::fromStdString(location).size(), static_cast<qsizetype>(Largest_Location + 1));
     Commit_Text(Location_Edit(), QStringLiteral("x"));
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Location, location);
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Location, location);
 
     Remark_Edit()->setFocus();
     Commit_Text(Remark_Edit(), QString(Largest_Remark - 2, QChar(u'备')) + emoji);
     QTest::keyClick(Remark_Edit(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(Remark_Edit(), "a");
-    const std::string remark = Form->Open_Project().Get_Element(0)->Remark;
+    const std::string remark = Form->Session().Project().Get_Element(0)->Remark;
     EXPECT_EQ(QString::fromStdString(remark).size(), static_cast<qsizetype>(Largest_Remark + 1));
     QTest::keyClicks(Remark_Edit(), "b");
-    EXPECT_EQ(Form->Open_Project().Get_Element(0)->Remark, remark);
+    EXPECT_EQ(Form->Session().Project().Get_Element(0)->Remark, remark);
     EXPECT_EQ(Remark_Edit()->toPlainText().toStdString(), remark);
     EXPECT_EQ(Remark_Edit()->textCursor().position(), 1); // where the refused typing was
     EXPECT_TRUE(Child<QStatusBar>("sStatusBar1")->currentMessage().contains(QStringLiteral("2000")));
@@ -137,7 +137,7 @@ TEST_F(Main_Form_Record_Test, OpeningAFileWhoseBlockCannotBeReadSaysSoAndShowsIt
     std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary | std::ios::trunc) << bytes;
 
     ASSERT_TRUE(Form->Open_Project_File(path));
-    ASSERT_EQ(Form->Open_Project().Element_Count(), 1u);
+    ASSERT_EQ(Form->Session().Project().Element_Count(), 1u);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("校验和不符"))) << Dialogs.Messages[0].Text.toStdString();
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("只读")));
@@ -145,11 +145,11 @@ TEST_F(Main_Form_Record_Test, OpeningAFileWhoseBlockCannotBeReadSaysSoAndShowsIt
     EXPECT_TRUE(Remark_Edit()->isReadOnly());
     Location_Edit()->setFocus();
     QTest::keyClicks(Location_Edit(), "x");
-    EXPECT_TRUE(Form->Open_Project().Get_Element(0)->Location.empty());
+    EXPECT_TRUE(Form->Session().Project().Get_Element(0)->Location.empty());
     EXPECT_FALSE(Form->isWindowModified());
 
     // A project whose block was read can be edited again.
-    Form->Show_Project(Depth_Project());
+    Form->Session().Take_Project(Depth_Project());
     Action("Create_Component_Act")->trigger();
     EXPECT_FALSE(Location_Edit()->isReadOnly());
 }
@@ -186,7 +186,7 @@ protected:
         element.Depths[element.Points_Num++] = 7;
         element.Compute_Statistics();
         project.Details.Calibration_Valid_Until = valid_until;
-        Form->Show_Project(std::move(project));
+        Form->Session().Take_Project(std::move(project));
     }
 };
 

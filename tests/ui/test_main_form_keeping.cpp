@@ -93,7 +93,7 @@ public:
     std::string Project_Bytes()
     {
         const QString path = Path(QStringLiteral("compare-%1.prj").arg(++Compared));
-        EXPECT_TRUE(Form->Open_Project().Save_To_File(QFile::encodeName(path).toStdString()));
+        EXPECT_TRUE(Form->Session().Project().Save_To_File(QFile::encodeName(path).toStdString()));
         return Read_Bytes(path);
     }
 
@@ -172,11 +172,11 @@ TEST_P(Main_Form_Undo_Test, UndoRestoresTheSavedBytesAndRedoTheChangedOnes)
     EXPECT_EQ(Project_Bytes(), after);
     EXPECT_TRUE(Form->isWindowModified());
     // What the window shows follows the project.
-    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Open_Project().Element_Count()));
+    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Session().Project().Element_Count()));
 
     Action("Undo_Act")->trigger();
     EXPECT_EQ(Project_Bytes(), before);
-    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Open_Project().Element_Count()));
+    EXPECT_EQ(List_Rows(), static_cast<int>(Form->Session().Project().Element_Count()));
 }
 
 const Step_Case Step_Cases[] = {
@@ -186,7 +186,7 @@ const Step_Case Step_Cases[] = {
      [](Main_Form_Keeping_Test &t) {
          // The first component is current after the rebuild; its readings and statistics go with it.
          t.Action("Remove_Component_Act")->trigger();
-         EXPECT_EQ(t.Form->Open_Project().Element_Count(), 1u);
+         EXPECT_EQ(t.Form->Session().Project().Element_Count(), 1u);
      },
      "撤销 移除构件"},
     {"project_information",
@@ -202,7 +202,7 @@ const Step_Case Step_Cases[] = {
          t.Dialogs.Open_Names.push_back(t.Write_Project("more.prj", "client", {{1, 2}, {3}}));
          t.Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
          t.Action("Open_Act")->trigger();
-         EXPECT_EQ(t.Form->Open_Project().Element_Count(), 4u);
+         EXPECT_EQ(t.Form->Session().Project().Element_Count(), 4u);
      },
      "撤销 打开 more.prj"},
     {"download",
@@ -210,7 +210,7 @@ const Step_Case Step_Cases[] = {
          Usb_Sim::Add_Instrument(3);
          t.Action("Import_Data_Act")->trigger();
          ASSERT_TRUE(QTest::qWaitFor([&] { return !t.Form->Download_Running(); }, 10000));
-         EXPECT_EQ(t.Form->Open_Project().Element_Count(), 5u);
+         EXPECT_EQ(t.Form->Session().Project().Element_Count(), 5u);
      },
      "撤销 导入数据"},
     {"typed_reading_burst",
@@ -219,7 +219,7 @@ const Step_Case Step_Cases[] = {
          ASSERT_NE(editor, nullptr);
          QTest::keyClick(editor, Qt::Key_Backspace);
          t.Leave_Editor();
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Depths[1], 12);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Depths[1], 12);
      },
      "撤销 输入厚度值"},
     {"reading_typed_into_a_component_without_readings",
@@ -228,21 +228,21 @@ const Step_Case Step_Cases[] = {
          QLineEdit *editor = t.Type_In_Cell(1, 1, "42");
          ASSERT_NE(editor, nullptr);
          t.Leave_Editor();
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(1)->Points_Num, 1);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(1)->Points_Num, 1);
      },
      "撤销 输入厚度值"},
     {"add_data",
      [](Main_Form_Keeping_Test &t) {
          t.Click_Cell(1, 2);
          t.Action("Add_Data_Act")->trigger();
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Points_Num, 4);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Points_Num, 4);
      },
      "撤销 添加数据"},
     {"remove_data",
      [](Main_Form_Keeping_Test &t) {
          t.Click_Cell(1, 2);
          t.Action("Remove_Data_Act")->trigger();
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Points_Num, 2);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Points_Num, 2);
      },
      "撤销 移除数据"},
     {"design_thickness_typed",
@@ -252,14 +252,14 @@ const Step_Case Step_Cases[] = {
          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(edit, "10");
          QTest::keyClick(edit, Qt::Key_Up);
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Design_Depth, 11);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Design_Depth, 11);
      },
      "撤销 设计厚度"},
     {"negative_limit",
      [](Main_Form_Keeping_Test &t) {
          t.Child<QSpinBox>("Negative_Limit_Edit")->setFocus();
          QTest::keyClick(t.Child<QSpinBox>("Negative_Limit_Edit"), Qt::Key_Down);
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Negative_Limit, -2);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Negative_Limit, -2);
      },
      "撤销 允许负偏差"},
     {"component_name_typed",
@@ -268,7 +268,7 @@ const Step_Case Step_Cases[] = {
          edit->setFocus();
          QTest::keyClick(edit, Qt::Key_End);
          QTest::keyClicks(edit, "-2a");
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Name.str(), "A-2a");
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Name.str(), "A-2a");
      },
      "撤销 构件名称"},
     {"check_date",
@@ -293,7 +293,7 @@ const Step_Case Record_Step_Cases[] = {
          edit->setFocus();
          Commit_Text(edit, QStringLiteral("3号楼 5层 "));
          QTest::keyClicks(edit, "B-C/2-3");
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Location, "3号楼 5层 B-C/2-3");
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Location, "3号楼 5层 B-C/2-3");
      },
      "撤销 部位"},
     {"remark_typed_over_lines",
@@ -303,7 +303,7 @@ const Step_Case Record_Step_Cases[] = {
          QTest::keyClicks(edit, "crack");
          QTest::keyClick(edit, Qt::Key_Return);
          Commit_Text(edit, QStringLiteral("균열 😀"));
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(0)->Remark, "crack\n균열 😀");
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(0)->Remark, "crack\n균열 😀");
      },
      "撤销 备注"},
     {"appending_open_with_record_fields",
@@ -316,9 +316,9 @@ const Step_Case Record_Step_Cases[] = {
          t.Dialogs.Open_Names.push_back(path);
          t.Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
          t.Action("Open_Act")->trigger();
-         ASSERT_EQ(t.Form->Open_Project().Element_Count(), 3u);
-         EXPECT_EQ(t.Form->Open_Project().Get_Element(2)->Location, "地下室");
-         EXPECT_EQ(t.Form->Open_Project().Details.Approver, "李四");
+         ASSERT_EQ(t.Form->Session().Project().Element_Count(), 3u);
+         EXPECT_EQ(t.Form->Session().Project().Get_Element(2)->Location, "地下室");
+         EXPECT_EQ(t.Form->Session().Project().Details.Approver, "李四");
      },
      "撤销 打开 fields.prj"},
 };
@@ -346,7 +346,7 @@ std::vector<Step_Case> Detail_Step_Cases()
                              dialog.Calibration_Valid_Until_Edit->setDate(QDate(2030, 6, 30));
                              dialog.Ok_Btn->click();
                          });
-                         ASSERT_TRUE(t.Form->Open_Project().Details.Calibration_Valid_Until);
+                         ASSERT_TRUE(t.Form->Session().Project().Details.Calibration_Valid_Until);
                      },
                      "撤销 工程信息"});
     return cases;
@@ -367,7 +367,7 @@ TEST_F(Main_Form_Keeping_Test, StepsUndoInReverseOrderAndANewChangeDropsTheRedo)
     const std::string one = Project_Bytes();
     Click_Row(0);
     Action("Remove_Component_Act")->trigger();
-    EXPECT_EQ(Name_Of(*Form->Open_Project().Get_Element(0)), "B");
+    EXPECT_EQ(Name_Of(*Form->Session().Project().Get_Element(0)), "B");
     EXPECT_EQ(Action("Undo_Act")->text(), QStringLiteral("撤销 移除构件"));
 
     Action("Undo_Act")->trigger();
@@ -465,7 +465,7 @@ TEST_F(Main_Form_Keeping_Test, FailedSaveKeepsTheProjectModified)
     Dialogs.Save_Names.push_back(Path(QStringLiteral("missing/site.prj")));
     Action("Save_Act")->trigger();
     EXPECT_TRUE(Form->isWindowModified());
-    EXPECT_TRUE(Form->Project_File_Name().isEmpty());
+    EXPECT_TRUE(Form->Session().File_Name().isEmpty());
     EXPECT_EQ(Message_Texts().size(), 1u);
 }
 
@@ -513,7 +513,7 @@ TEST_P(Main_Form_Save_Test, SaveWritesToTheProjectsFileAndSaveAsAsks)
         own = Path(QStringLiteral("own.prj"));
         Dialogs.Save_Names.push_back(own);
         Action("Save_Act")->trigger();
-        ASSERT_EQ(Form->Project_File_Name(), own);
+        ASSERT_EQ(Form->Session().File_Name(), own);
     }
     const std::string own_bytes = own.isEmpty() ? std::string() : Read_Bytes(own);
     Make_Modified();
@@ -536,7 +536,7 @@ TEST_P(Main_Form_Save_Test, SaveWritesToTheProjectsFileAndSaveAsAsks)
     }
     EXPECT_TRUE(Dialogs.Questions.empty()); // no overwrite question, for the own file neither
     EXPECT_EQ(Read_Bytes(target), Project_Bytes());
-    EXPECT_EQ(Form->Project_File_Name(), target);
+    EXPECT_EQ(Form->Session().File_Name(), target);
     EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(Form->statusBar()->currentMessage(),
               QStringLiteral("工程已保存到 %1").arg(QDir::toNativeSeparators(target)));
@@ -567,13 +567,13 @@ TEST_F(Main_Form_Keeping_Test, SaveToAFileThatCannotBeWrittenFailsAndSaveAsStill
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导出失败！").arg(QDir::toNativeSeparators(own))});
     EXPECT_TRUE(Dialogs.Starts.empty());
     EXPECT_TRUE(Form->isWindowModified());
-    EXPECT_EQ(Form->Project_File_Name(), own);
+    EXPECT_EQ(Form->Session().File_Name(), own);
 
     const QString elsewhere = Path(QStringLiteral("elsewhere"));
     Dialogs.Save_Names.push_back(elsewhere);
     Action("Save_As_Act")->trigger();
     EXPECT_EQ(Read_Bytes(elsewhere + QStringLiteral(".prj")), Project_Bytes());
-    EXPECT_EQ(Form->Project_File_Name(), elsewhere + QStringLiteral(".prj"));
+    EXPECT_EQ(Form->Session().File_Name(), elsewhere + QStringLiteral(".prj"));
     EXPECT_FALSE(Form->isWindowModified());
 }
 
@@ -588,7 +588,7 @@ TEST_F(Main_Form_Keeping_Test, SavingBeforeNewWritesTheProjectsOwnFile)
     Action("New_Act")->trigger();
     EXPECT_TRUE(Dialogs.Starts.empty());
     EXPECT_EQ(Read_Bytes(own), modified);
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 0u);
 }
 
 // ---- The status bar ----
@@ -688,7 +688,7 @@ TEST_P(Main_Form_Question_Test, CommandGoesOnOnlyWhenNothingUnsavedIsLost)
         return;
     }
     if (command == "new") {
-        EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+        EXPECT_EQ(Form->Session().Project().Element_Count(), 0u);
     } else if (command == "open") {
         EXPECT_EQ(Project_Bytes(), Read_Bytes(other));
     } else {
@@ -729,8 +729,8 @@ TEST_F(Main_Form_Keeping_Test, UnmodifiedProjectIsLeftWithoutAQuestion)
 {
     Start_Project();
     Action("New_Act")->trigger();
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
-    EXPECT_EQ(Form->Open_Project().Report_Serial.str(), "R-1"); // New keeps the project information
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 0u);
+    EXPECT_EQ(Form->Session().Project().Report_Serial.str(), "R-1"); // New keeps the project information
     Form->close();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Dialogs.Choices.empty());
@@ -765,8 +765,8 @@ TEST_F(Main_Form_Keeping_Test, OpenWithComponentsAppendsReplacesOrCancels)
         Action("Open_Act")->trigger();
         ASSERT_EQ(Dialogs.Choices.size(), 1u); // unmodified: no question about saving
         EXPECT_EQ(Dialogs.Choices[0].Buttons, QStringList({"追加", "替换", "取消"}));
-        EXPECT_EQ(Form->Open_Project().Element_Count(), c.Components);
-        EXPECT_EQ(Form->Open_Project().Agent.str(), c.Agent);
+        EXPECT_EQ(Form->Session().Project().Element_Count(), c.Components);
+        EXPECT_EQ(Form->Session().Project().Agent.str(), c.Agent);
         EXPECT_EQ(Form->isWindowModified(), c.Modified);
     }
 }
@@ -777,7 +777,7 @@ TEST_F(Main_Form_Keeping_Test, OpenIntoAnEmptyProjectAsksNothingAndBecomesTheFil
     EXPECT_TRUE(Form->Open_Project_File(file));
     EXPECT_TRUE(Dialogs.Choices.empty());
     EXPECT_EQ(Project_Bytes(), Read_Bytes(file));
-    EXPECT_EQ(Form->Project_File_Name(), file);
+    EXPECT_EQ(Form->Session().File_Name(), file);
     EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(Child<QUndoStack>("Undo_Stack")->count(), 0);
 }
@@ -801,7 +801,7 @@ TEST_F(Main_Form_Keeping_Test, FileExtensionBlockIsKeptBySaveAndRecoveryCopy)
     }
     Child<Recovery_Copy>("Recovery")->Set_Delay(20);
     for (const QString &file : {good, damaged}) {
-        Form->Show_Project(Depth_Project());
+        Form->Session().Take_Project(Depth_Project());
         ASSERT_TRUE(Form->Open_Project_File(file));
         const QString saved = Path(QStringLiteral("saved-") + QFileInfo(file).fileName());
         Dialogs.Save_Names.push_back(saved);
@@ -851,7 +851,7 @@ TEST_F(Main_Form_Keeping_Test, RecentFilesNewestFirstAtMostEight)
     Form = std::make_unique<TMain_Form>();
     Form->Set_Dialogs(&Dialogs);
     Child<QMenu>("Recent_Menu")->actions()[2]->trigger();
-    EXPECT_EQ(Form->Project_File_Name(), expected[2]);
+    EXPECT_EQ(Form->Session().File_Name(), expected[2]);
     EXPECT_EQ(Recent_Projects().front(), expected[2]);
 }
 
@@ -868,7 +868,7 @@ TEST_F(Main_Form_Keeping_Test, RecentFileThatIsGoneIsRemovedWithAMessage)
     EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
     EXPECT_EQ(Recent_Projects(), QStringList{kept});
     EXPECT_EQ(Child<QMenu>("Recent_Menu")->actions().size(), 1);
-    EXPECT_EQ(Form->Project_File_Name(), kept);
+    EXPECT_EQ(Form->Session().File_Name(), kept);
 }
 
 // A folder now stands where the file was: it is not taken for an empty file.
@@ -885,9 +885,9 @@ TEST_F(Main_Form_Keeping_Test, RecentFileThatIsNowAFolderSaysSoAndChangesNothing
     EXPECT_EQ(Message_Texts(), std::vector<QString>{QStringLiteral("工程文件[%1]导入失败！\n这不是文件，而是文件夹。")
                                                         .arg(QDir::toNativeSeparators(moved))});
     EXPECT_EQ(Message_Failures(), std::vector<bool>{true});
-    EXPECT_EQ(Form->Project_File_Name(), kept);
-    EXPECT_EQ(Form->Open_Project().Agent.str(), "Kept");
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+    EXPECT_EQ(Form->Session().File_Name(), kept);
+    EXPECT_EQ(Form->Session().Project().Agent.str(), "Kept");
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 1u);
 }
 
 TEST_F(Main_Form_Keeping_Test, WindowGeometryAndSplittersComeBackAndLastFolderIsKept)
@@ -939,12 +939,12 @@ TEST_F(Main_Form_Keeping_Test, KeysUndoRedoAndSave)
     Child<QTreeView>("Element_List")->setFocus();
     Action("Create_Component_Act")->trigger();
     QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 0u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 0u);
     QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 1u);
     QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Form->Open_Project().Element_Count(), 1u);
+    EXPECT_EQ(Form->Session().Project().Element_Count(), 1u);
     Dialogs.Save_Names.push_back(Path(QStringLiteral("keys.prj")));
     QTest::keyClick(Child<QTreeView>("Element_List"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("keys.prj"))));
@@ -973,7 +973,7 @@ protected:
         Dialogs.Save_Names.push_back(Path(QStringLiteral("saved-%1.prj").arg(++Saves)));
         Action("Save_Act")->trigger();
         EXPECT_FALSE(Form->isWindowModified());
-        return Read_Bytes(Form->Project_File_Name());
+        return Read_Bytes(Form->Session().File_Name());
     }
     static void Press(int key, Qt::KeyboardModifiers modifiers)
     {
@@ -1020,7 +1020,7 @@ TEST_P(Main_Form_History_Key_Test, UndoAndRedoKeysActOnTheProjectsHistory)
     EXPECT_EQ(history->count(), 2);
     // What the window shows follows the project.
     ASSERT_GE(Selected_Row(), 0);
-    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), Name_Of(*Form->Open_Project().Get_Element(Selected_Row())));
+    EXPECT_EQ(Child<QLineEdit>("Element_Name_Edit")->text(), Name_Of(*Form->Session().Project().Get_Element(Selected_Row())));
 }
 
 QWidget *Type_Into_Spin(Main_Form_Keeping_Test &t, const char *name)
@@ -1088,7 +1088,7 @@ TEST_F(Main_Form_Keeping_Test, EditMenusOfferTheProjectsUndoAndRedo)
 {
     for (const char *name : {"Element_Name_Edit", "Design_Depth_Edit"}) {
         SCOPED_TRACE(name);
-        Form->Show_Project(Depth_Project());
+        Form->Session().Take_Project(Depth_Project());
         Start_Project();
         const std::string before = Project_Bytes();
         auto *edit = Child<QWidget>(name);
@@ -1282,7 +1282,7 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyIsRecoveredAsAModifiedProjectUnderItsOrig
                                            .arg(QDir::toNativeSeparators(original)));
     EXPECT_EQ(Dialogs.Choices[0].Buttons, QStringList({"恢复", "丢弃"}));
     EXPECT_EQ(Project_Bytes(), left_bytes);
-    EXPECT_EQ(Form->Project_File_Name(), original);
+    EXPECT_EQ(Form->Session().File_Name(), original);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("site.prj[*] - TK360-R 非金属板厚度测试仪"));
     EXPECT_TRUE(Form->isWindowModified());
     EXPECT_FALSE(Action("Undo_Act")->isEnabled());
@@ -1312,7 +1312,7 @@ TEST_F(Main_Form_Keeping_Test, UnreadableCopyTellsWhyChangesNothingAndIsOfferedA
                                                             .arg(QDir::toNativeSeparators(copy),
                                                                  QString::fromStdString(damaged.Reason))});
         EXPECT_EQ(Project_Bytes(), empty_bytes);
-        EXPECT_TRUE(Form->Project_File_Name().isEmpty());
+        EXPECT_TRUE(Form->Session().File_Name().isEmpty());
         EXPECT_FALSE(Form->isWindowModified());
         EXPECT_TRUE(QFileInfo::exists(copy));
     }
@@ -1453,7 +1453,7 @@ TEST_F(Main_Form_Keeping_Test, AppendedComponentsAreOfferedAsTheSecondSampleWhil
         Action("Open_Act")->trigger();
         ASSERT_EQ(Dialogs.Questions.size(), 1u);
         EXPECT_EQ(Dialogs.Questions[0].Text, QStringLiteral("当前判定为需复检。是否将新增的 1 个构件标记为复检构件？"));
-        EXPECT_EQ(Form->Open_Project().Elements.back()->Second_Sample, answer);
+        EXPECT_EQ(Form->Session().Project().Elements.back()->Second_Sample, answer);
         Action("Undo_Act")->trigger();
     }
 }

@@ -374,7 +374,7 @@ TEST_P(Cancelled_Report_Test, TheNextRunGivesTheWholeReport)
     EXPECT_EQ(Page_Footers(words), footers);
     EXPECT_EQ(words.count(QStringLiteral("工程名称：Bridge")), pages); // each page's header
 
-    const Depth_Project &project = Form->Open_Project();
+    const Depth_Project &project = Form->Session().Project();
     EXPECT_EQ(Printed_Results(words), Expected_Results(project));
 
     qsizetype at = Find_Words(words, 0, {QStringLiteral("二、构件汇总")});

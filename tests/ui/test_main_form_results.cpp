@@ -163,7 +163,7 @@ TEST_F(Main_Form_Results_Test, EveryEditIsFollowedByTheGridTheChartThePanelTheTo
         Click_Row(0);
         test.Edit(*this, *Form);
         QApplication::processEvents();
-        const Depth_Element &element = *Form->Open_Project().Get_Element(0);
+        const Depth_Element &element = *Form->Session().Project().Get_Element(0);
         ASSERT_EQ(Readings(element), test.Readings);
         const int count = static_cast<int>(test.Readings.size());
         int passes = 0;
