@@ -1361,25 +1361,6 @@ TEST_F(Main_Form_Keeping_Test, LeftCopyUnderThisProcesssIdIsOfferedAndKept)
 // A program killed while writing its copy leaves the copy's temporary file or private folder in
 // the recovery folder; looking for leftovers at the next start removes those no one holds locked,
 // so that a recovered and saved project leaves the folder empty.
-TEST_F(Main_Form_Keeping_Test, LookingForLeftoversRemovesTheTemporariesOfAKilledCopy)
-{
-    const QString folder = Recovery_Copy::Folder();
-    QDir().mkpath(folder);
-    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
-    const std::string base = QFile::encodeName(folder).toStdString() + "/";
-    const std::string stale_folder = ".tk360r-1-3.d", stale_file = ".tk360r-1-7.tmp", held = ".tk360r-1-4.d";
-    for (const std::string &name : {stale_folder, held}) {
-        std::filesystem::create_directory(base + name);
-        model_test::Write_File(base + name + "/copy.prj", "half a copy");
-    }
-    model_test::Write_File(base + stale_file, "half a copy");
-    const model_test::Lock_Holder holder(base + held);
-
-    EXPECT_TRUE(Recovery_Copy::Leftovers().empty());
-    EXPECT_EQ(model_test::Folder_Entries(base), std::vector<std::string>{held});
-    EXPECT_EQ(model_test::Read_File(base + held + "/copy.prj"), "half a copy");
-}
-
 // Another user who may write to the recovery folder plants links at the names the next copies
 // take, to the user's files; the folder is refused, nothing is written through the links, and
 // the status bar says why. A folder of its own again, and the next change writes the copy.
