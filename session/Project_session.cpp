@@ -186,7 +186,8 @@ bool Project_Session::Add_Element()
         return false;
     Give_Rule_Limits(*element, Opened.Rule);
     const int first = static_cast<int>(Opened.Element_Count()) - 1;
-    Appended(first, false, new Elements_Appended_Step(Step_Name::Create_Component, Opened, Step_Shown_Callback(), first, 1));
+    Appended(first, false,
+             new Elements_Appended_Step(Step_Name::Create_Component, Opened, Step_Shown_Callback(), first, 1));
     return true;
 }
 
@@ -197,8 +198,7 @@ bool Project_Session::Remove_Element(int item)
     // The step keeps the component, so an undo brings back its readings as they were.
     std::unique_ptr<Depth_Element> removed = std::move(Opened.Elements[static_cast<std::size_t>(item)]);
     Opened.Elements.erase(Opened.Elements.begin() + item);
-    Record(new Element_Removed_Step(Step_Name::Remove_Component, Opened, Step_Shown_Callback(), item,
-                                    std::move(removed)));
+    Record(new Element_Removed_Step(Step_Name::Remove_Component, Opened, Step_Shown_Callback(), item, std::move(removed)));
     Count_Again();
     emit Elements_Changed();
     return true;

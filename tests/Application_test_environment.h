@@ -11,8 +11,7 @@
 // QCoreApplication for what runs without them): made before the first test and gone before the
 // program exits (destroying it among the exit-time statics crashes Qt). Settings and recovery
 // copies go to per-user folders in a scratch folder, never the real home.
-template <class Application>
-class Application_Test_Environment : public ::testing::Environment {
+template <class Application> class Application_Test_Environment : public ::testing::Environment {
 public:
     // name is the program's name as Qt sees it (at most 31 bytes).
     explicit Application_Test_Environment(const char *name) { std::strncpy(Name, name, sizeof Name - 1); }

@@ -78,10 +78,11 @@ public:
     // From 导入数据 until the download's end has been shown.
     bool Download_Running() const;
 
-    // For tests and benchmarks: what no widget shows.
-    // Rebuilds the list, the totals, the panel, the grid and the chart from the project: what
-    // every change of the whole project costs, which the benchmarks time.
+    // Rebuilds the list, the totals, the panel, the grid and the chart from the session's
+    // project: the window's share of every change of the whole project, which the benchmarks time.
     void Refresh_Element_List();
+
+    // For tests and benchmarks: what no widget shows.
     // The reading the chart's cursor marks and 移除数据 removes; -1 for none. The grid's current
     // cell does not tell it: removing a reading leaves the cell where it was.
     int32_t Current_Reading() const { return Current_Point; }

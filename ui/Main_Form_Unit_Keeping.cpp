@@ -1,5 +1,6 @@
 // Keeping the user's work: the modified state in the title, the questions before anything
-// is discarded, the undo history, the recent files and window settings, the recovery copy.
+// is discarded, the undo and redo commands, the recent files and window settings, the
+// recovery copy offered at start and told when it fails. The history and the copy are the session's.
 #include "ui/Main_Form_Unit.h"
 
 #include "ui/Element_List_Model.h"

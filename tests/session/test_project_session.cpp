@@ -94,15 +94,18 @@ const Edit_Case Edit_Cases[] = {
          EXPECT_FALSE(A(p).Pass_Flags[1]);
      }},
     {"insert reading inside", [](Project_Session &s) { return s.Insert_Reading(0, 1, 101); }, "添加数据", "component",
-     [](const Depth_Project &p) { EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{100, 101, 104, 97})); }},
-    {"insert reading at the end", [](Project_Session &s) { return s.Insert_Reading(0, 3, 90); }, "添加数据",
-     "component",
+     [](const Depth_Project &p) {
+         EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{100, 101, 104, 97}));
+     }},
+    {"insert reading at the end", [](Project_Session &s) { return s.Insert_Reading(0, 3, 90); }, "添加数据", "component",
      [](const Depth_Project &p) {
          EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{100, 104, 97, 90}));
          EXPECT_EQ(A(p).Min_Depth, 90);
      }},
     {"remove reading", [](Project_Session &s) { return s.Remove_Reading(0, 0); }, "移除数据", "component",
-     [](const Depth_Project &p) { EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{104, 97})); }},
+     [](const Depth_Project &p) {
+         EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{104, 97}));
+     }},
     {"design thickness", [](Project_Session &s) { return s.Set_Element_Number(0, &Depth_Element::Design_Depth, 104); },
      "设计厚度", "component",
      [](const Depth_Project &p) {
@@ -115,19 +118,19 @@ const Edit_Case Edit_Cases[] = {
          EXPECT_EQ(A(p).Negative_Limit, -3);
          EXPECT_TRUE(A(p).Pass_Flags[2]);
      }},
-    {"typed reading in a new row", [](Project_Session &s) { return s.Type_Reading(0, 3, 99); }, "输入厚度值",
-     "component", [](const Depth_Project &p) { EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{100, 104, 97, 99})); }},
+    {"typed reading in a new row", [](Project_Session &s) { return s.Type_Reading(0, 3, 99); }, "输入厚度值", "component",
+     [](const Depth_Project &p) {
+         EXPECT_EQ(Readings_Of(A(p)), (std::vector<int32_t>{100, 104, 97, 99}));
+     }},
     {"name", [](Project_Session &s) { return s.Set_Element_Name(0, "A2"); }, "构件名称", "record",
      [](const Depth_Project &p) { EXPECT_EQ(A(p).Name.str(), "A2"); }},
     {"date", [](Project_Session &s) { return s.Set_Check_Date(0, "2026-03-04"); }, "检测日期", "record",
      [](const Depth_Project &p) { EXPECT_EQ(A(p).Check_Date.str(), "2026-03-04"); }},
-    {"location",
-     [](Project_Session &s) { return s.Set_Record_Text(0, &Depth_Element::Location, "二层 B 轴", "部位"); }, "部位",
-     "record", [](const Depth_Project &p) { EXPECT_EQ(A(p).Location, "二层 B 轴"); }},
+    {"location", [](Project_Session &s) { return s.Set_Record_Text(0, &Depth_Element::Location, "二层 B 轴", "部位"); },
+     "部位", "record", [](const Depth_Project &p) { EXPECT_EQ(A(p).Location, "二层 B 轴"); }},
     {"second sample", [](Project_Session &s) { return s.Set_Second_Sample(1, true); }, "标记为复检构件", "component",
      [](const Depth_Project &p) { EXPECT_TRUE(p.Get_Element(1)->Second_Sample); }},
-    {"new component",
-     [](Project_Session &s) { return s.Add_Element(); }, "新增构件", "list",
+    {"new component", [](Project_Session &s) { return s.Add_Element(); }, "新增构件", "list",
      [](const Depth_Project &p) { EXPECT_EQ(p.Element_Count(), 3u); }},
     {"remove component", [](Project_Session &s) { return s.Remove_Element(0); }, "移除构件", "list",
      [](const Depth_Project &p) {
