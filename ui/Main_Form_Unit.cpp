@@ -85,7 +85,7 @@ QLabel *Add_Labelled(QGridLayout *layout, int row, int pair, const QString &capt
 
 TMain_Form::TMain_Form(QWidget *parent)
     : QMainWindow(parent),
-      Own_Session(std::make_unique<Project_Session>(this)),
+      Own_Session(new Project_Session(this)),
       File_Filter(QStringLiteral("工程文件(*.prj);;所有文件(*.*)")),
       Report(Own_Session->Project()),
       Device(Instrument_Vendor_Id, Instrument_Product_Id),
@@ -545,7 +545,7 @@ void TMain_Form::Connect_Handlers()
     connect(Data_View_Grid, &S_String_Grid::Edit_Ended, this, &TMain_Form::Data_View_GridEditEnded);
     connect(Data_View_Grid, &S_String_Grid::Edit_Past_Last_Row, this, &TMain_Form::Data_View_GridEditPastLastRow);
 
-    Project_Session *session = Own_Session.get();
+    Project_Session *session = Own_Session;
     connect(session, &Project_Session::Element_Changed, this, &TMain_Form::Show_Element_Change);
     connect(session, &Project_Session::Element_Record_Changed, Element_Model, &Element_List_Model::Row_Changed);
     connect(session, &Project_Session::Elements_Changed, this, &TMain_Form::Refresh_Element_List);

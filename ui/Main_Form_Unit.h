@@ -113,7 +113,9 @@ private:
     };
 
     // Window state.
-    std::unique_ptr<Project_Session> Own_Session;
+    // A child of the window, not a member: QWidget's destructor still shows the list of its
+    // project while it closes the window, after the window's members are gone.
+    Project_Session *const Own_Session;
     const QString File_Filter;
     const Plot_Margins Plot_Margin;
     int Current_Item = No_Item; // the current row of the component list, by position
