@@ -298,6 +298,39 @@ TEST_F(Project_Session_Test, FullComponentTakesNoMoreReadings)
     EXPECT_EQ(Session.History().count(), 0);
 }
 
+// A block this program cannot read is written back as it was: what it would keep cannot change,
+// the readings still can.
+TEST_F(Project_Session_Test, UnreadableExtensionBlockRefusesItsFieldsButNotTheReadings)
+{
+    Depth_Project project;
+    Add(project, "A", 100, 3, -2, {100});
+    project.Extension.Unreadable_Block = "not json";
+    Session.Take_Project(std::move(project));
+    EXPECT_FALSE(Session.Set_Record_Text(0, &Depth_Element::Location, "x", QStringLiteral("部位")));
+    EXPECT_FALSE(Session.Set_Record_Text(0, &Depth_Element::Remark, "x", QStringLiteral("备注")));
+    EXPECT_FALSE(Session.Set_Second_Sample(0, true));
+    EXPECT_EQ(Session.History().count(), 0);
+    EXPECT_TRUE(Session.Project().Get_Element(0)->Location.empty());
+    EXPECT_FALSE(Session.Project().Get_Element(0)->Second_Sample);
+    EXPECT_TRUE(Session.Set_Reading(0, 0, 101));
+}
+
+TEST_F(Project_Session_Test, RecomputeFillsEveryComponentsFiguresWithoutAStep)
+{
+    Depth_Project project;
+    Depth_Element &element = *project.Add_Element();
+    model_test::Set_Readings(element, 10, 1, -1, {9, 10, 14}); // figures never computed
+    Session.Take_Project(std::move(project));
+    QSignalSpy list(&Session, &Project_Session::Elements_Changed);
+    Session.Recompute_All();
+    EXPECT_EQ(Session.Project().Get_Element(0)->Max_Depth, 14);
+    EXPECT_EQ(Session.Totals().Points, 3);
+    EXPECT_EQ(Session.Totals().Passes, 2);
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(Session.History().count(), 0);
+    EXPECT_FALSE(Session.Modified());
+}
+
 // ---- Bursts of editing ----
 
 TEST_F(Project_Session_Test, KeystrokesInOneCellAreOneStepAndTypingBackLeavesNone)
