@@ -1,8 +1,9 @@
-// The main window's rebuild and row selection with 10,000 components of 100 readings, each
-// measured as the user meets it (the handler, then the events it leaves for layout and painting).
-// Baselines from the same run, each the same operation on a small project: the rebuild of an
-// empty project and selecting the row of a one-component project. Goal: every large figure under
-// one frame (16 ms). Typed readings and Add data are measured in bench_editing.cpp.
+// The main window's rebuild, a change of the whole project through its session, and row
+// selection, with 10,000 components of 100 readings, each measured as the user meets it (the
+// handler, then the events it leaves for layout and painting). Baselines from the same run,
+// each the same operation on a small project: the rebuild and the change of an empty project,
+// and selecting the row of a one-component project. Goal: every large figure under one frame
+// (16 ms). Typed readings and Add data are measured in bench_editing.cpp.
 #include "ui/Main_Form_Unit.h"
 #include "tests/ui/Window_children.h"
 #include "bench/ui/Window_bench_main.h"
@@ -104,6 +105,29 @@ void BM_Refresh_Element_List(benchmark::State &state)
     Report(state, {"Refresh_Element_List, 10,000 x 100", 0, 0, "empty-project rebuild"}, large_ms, empty_ms);
 }
 
+// A change of the whole project as the session makes it: a rule of another name, with no
+// component's limits, so that the session counts the totals afresh and the window rebuilds the
+// list (Refresh_Element_List alone leaves the count out). The rules alternate, so each step is
+// a change; every step is one undo step.
+void BM_Whole_Project_Change(benchmark::State &state)
+{
+    TMain_Form &large = Large_Form();
+    TMain_Form &empty = Empty_Form();
+    Acceptance_Rule rules[2] = {large.Session().Project().Rule, large.Session().Project().Rule};
+    rules[1].Name += " (bench)";
+    std::vector<double> large_ms, empty_ms;
+    int next = 1;
+    for (auto _ : state) {
+        const Acceptance_Rule &rule = rules[next];
+        next = 1 - next;
+        const auto none = Project_Session::Limits_For::No_Component;
+        large_ms.push_back(Ms([&] { large.Session().Choose_Rule(rule, none); }));
+        empty_ms.push_back(Ms([&] { empty.Session().Choose_Rule(rule, none); }));
+    }
+    Report(state, {"whole-project change (the rule), 10,000 x 100", 0, 0, "the same change of an empty project"},
+           large_ms, empty_ms);
+}
+
 // Selecting a row of a list that has none selected, as a click does; the clearing before it is
 // not timed. In the large project the rows alternate, so another component is shown each time.
 double Select_Row_Ms(TMain_Form &form, int row)
@@ -131,6 +155,7 @@ void BM_Select_Row(benchmark::State &state)
 }
 
 BENCHMARK(BM_Refresh_Element_List)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Whole_Project_Change)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Select_Row)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
