@@ -1,7 +1,7 @@
 #include "model/Depth_project.h"
 
 #include "model/Available_memory.h"
-#include "model/File_replacement.h"
+#include "platform/File_replacement.h"
 #include "model/Project_file_bytes.h"
 #include "model/Short_date.h"
 #include "platform/File_reading.h"

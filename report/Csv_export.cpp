@@ -4,7 +4,7 @@
 #include "model/Depth_project.h"
 #include "model/Element_summary.h"
 #include "model/Reading_figures.h"
-#include "model/File_replacement.h"
+#include "platform/File_replacement.h"
 #include "text/S_text_codec.h"
 
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "model/Program_version.h"
 #include "model/Project_text_names.h"
 #include "model/Reading_figures.h"
+#include "platform/Open_file.h"
 #include "report/S_report_template.h"
 #include "text/S_text_codec.h"
 
@@ -20,10 +21,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <vector>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,16 +55,8 @@ QString Number(int64_t value)
 // gone with its descriptor, even when the process is killed.
 class Scratch_File {
 public:
-    explicit Scratch_File(const std::string &folder)
+    explicit Scratch_File(const std::string &folder) : Fd(Open_Scratch_File(folder))
     {
-        const std::string where = folder.empty() ? "." : folder;
-        Fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (Fd < 0) { // a file system without unnamed files
-            std::string name = where + "/.tk360r-docx-XXXXXX";
-            Fd = ::mkostemp(name.data(), O_CLOEXEC);
-            if (Fd >= 0)
-                ::unlink(name.c_str());
-        }
         if (Fd >= 0)
             File.open(Fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle);
     }
@@ -75,7 +64,7 @@ public:
     {
         File.close();
         if (Fd >= 0)
-            ::close(Fd);
+            Close_File(Fd);
     }
     Scratch_File(const Scratch_File &) = delete;
     Scratch_File &operator=(const Scratch_File &) = delete;

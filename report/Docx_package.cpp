@@ -1,13 +1,12 @@
 #include "report/Docx_package.h"
 
+#include "platform/Open_file.h"
+
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,9 +41,7 @@ zip_int64_t Write_All(Output_State &out, const char *data, zip_uint64_t length)
 {
     zip_uint64_t done = 0;
     while (done < length) {
-        const ssize_t written = ::pwrite(out.Fd, data + done, length - done, out.Position + static_cast<int64_t>(done));
-        if (written < 0 && errno == EINTR)
-            continue;
+        const int64_t written = Write_At(out.Fd, data + done, length - done, out.Position + static_cast<int64_t>(done));
         if (written <= 0)
             return Fail(out.Error, ZIP_ER_WRITE, written < 0 ? errno : ENOSPC);
         done += static_cast<zip_uint64_t>(written);
@@ -74,7 +71,7 @@ zip_int64_t Output_Command(void *state, void *data, zip_uint64_t length, zip_sou
         return Stat_Of_Size(data, length, out.Error, 0);
     case ZIP_SOURCE_BEGIN_WRITE:
         out.Position = out.Size = 0;
-        return ::ftruncate(out.Fd, 0) == 0 ? 0 : Fail(out.Error, ZIP_ER_WRITE, errno);
+        return Set_File_Size(out.Fd, 0) ? 0 : Fail(out.Error, ZIP_ER_WRITE, errno);
     case ZIP_SOURCE_WRITE:
         return Write_All(out, static_cast<const char *>(data), length);
     case ZIP_SOURCE_SEEK_WRITE:
@@ -82,7 +79,7 @@ zip_int64_t Output_Command(void *state, void *data, zip_uint64_t length, zip_sou
     case ZIP_SOURCE_TELL_WRITE:
         return out.Position;
     case ZIP_SOURCE_COMMIT_WRITE: // a part written over an earlier, longer one leaves nothing after the end
-        return ::ftruncate(out.Fd, out.Size) == 0 ? 0 : Fail(out.Error, ZIP_ER_WRITE, errno);
+        return Set_File_Size(out.Fd, out.Size) ? 0 : Fail(out.Error, ZIP_ER_WRITE, errno);
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&out.Error, data, length);
     case ZIP_SOURCE_SUPPORTS:
@@ -108,15 +105,11 @@ struct Range_State {
 zip_int64_t Read(Range_State &range, void *data, zip_uint64_t length)
 {
     const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), range.Length - range.Position));
-    for (;;) {
-        const ssize_t got = ::pread(range.Fd, data, wanted, range.Offset + range.Position);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || (got == 0 && wanted > 0))
-            return Fail(range.Error, ZIP_ER_READ, got < 0 ? errno : EIO);
-        range.Position += got;
-        return got;
-    }
+    const int64_t got = Read_At(range.Fd, data, wanted, range.Offset + range.Position);
+    if (got < 0 || (got == 0 && wanted > 0))
+        return Fail(range.Error, ZIP_ER_READ, got < 0 ? errno : EIO);
+    range.Position += got;
+    return got;
 }
 
 zip_int64_t Range_Command(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -152,14 +145,14 @@ Docx_Package::~Docx_Package()
     if (Archive)
         zip_discard(Archive);
     if (Out >= 0)
-        ::close(Out);
+        Close_File(Out);
 }
 
 bool Docx_Package::Open(const std::string &file)
 {
     // A package is written out of order, so a pipe or a device cannot take it; without a reader a
     // pipe fails here at once instead of waiting for one.
-    Out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    Out = Open_For_Writing(file);
     if (Out < 0)
         return false;
     auto state = std::make_unique<Output_State>();
@@ -238,7 +231,7 @@ Export_Result Docx_Package::Close(const std::function<bool()> &keep_going)
     if (zip_close(Archive) != 0)
         return Stopped ? Export_Result::Cancelled : Export_Result::Failed;
     Archive = nullptr;
-    const bool closed = ::close(Out) == 0;
+    const bool closed = Close_File(Out);
     Out = -1;
     return closed ? Export_Result::Written : Export_Result::Failed;
 }

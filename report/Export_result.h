@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/File_replacement.h"
+#include "platform/File_replacement.h"
 
 #include <cstdint>
 #include <functional>

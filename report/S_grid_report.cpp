@@ -1,6 +1,6 @@
 #include "report/S_grid_report.h"
 
-#include "model/File_replacement.h"
+#include "platform/File_replacement.h"
 #include "report/S_report_layout.h"
 #include "report/S_report_painter.h"
 #include "model/Write_failure_text.h"

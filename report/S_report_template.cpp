@@ -1,14 +1,13 @@
 #include "report/S_report_template.h"
 
+#include "platform/Open_file.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cmath>
 #include <optional>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -419,12 +418,12 @@ private:
 // written is not used: it must be the user's own or the system's, and no one else may change it.
 QString Trust_Problem(int file_descriptor)
 {
-    struct stat status {};
-    if (::fstat(file_descriptor, &status) != 0)
+    const File_Owner owner = Owner_Of(file_descriptor);
+    if (!owner.Known)
         return QStringLiteral("模板文件无法检查。");
-    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+    if (!owner.This_User && !owner.Administrator)
         return QStringLiteral("模板文件属于其他用户，不予使用。");
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (owner.Others_May_Write)
         return QStringLiteral("其他用户可以修改模板文件，不予使用。");
     return {};
 }

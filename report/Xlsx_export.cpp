@@ -4,7 +4,7 @@
 #include "model/Batch_judgement.h"
 #include "model/Element_summary.h"
 #include "model/Reading_figures.h"
-#include "model/File_replacement.h"
+#include "platform/File_replacement.h"
 #include "model/Inspection_detail_names.h"
 #include "model/Project_text_names.h"
 #include "text/S_text_codec.h"

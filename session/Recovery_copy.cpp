@@ -1,9 +1,10 @@
 #include "session/Recovery_copy.h"
 
-#include "model/File_lock.h"
-#include "model/File_replacement.h"
-#include "model/Private_folder.h"
 #include "model/Write_failure_text.h"
+#include "platform/File_lock.h"
+#include "platform/File_replacement.h"
+#include "platform/Open_file.h"
+#include "platform/Private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 const QString Copy_Suffix = QStringLiteral(".prj");
 const QString Name_Suffix = QStringLiteral(".name");
-constexpr qint64 Longest_Name_File = 64 * 1024;
+constexpr std::size_t Longest_Name_File = 64 * 1024;
 
 std::string Bytes(const QString &text)
 {
@@ -47,7 +42,7 @@ struct Open_Folder {
     ~Open_Folder()
     {
         if (Descriptor >= 0)
-            ::close(Descriptor);
+            Close_File(Descriptor);
     }
     Open_Folder(const Open_Folder &) = delete;
     Open_Folder &operator=(const Open_Folder &) = delete;
@@ -69,8 +64,7 @@ bool Write_Name(int folder, const QString &copy_leaf, const QString &name, bool 
 {
     File_Replacement file(folder, Bytes(Name_File(copy_leaf)), only_new);
     const QByteArray bytes = name.toUtf8();
-    const bool written =
-        file.Ready() && ::write(file.Descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
+    const bool written = file.Ready() && Write_All(file.Descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool done = file.Commit(written);
     error = file.Error();
     return done;
@@ -78,40 +72,25 @@ bool Write_Name(int folder, const QString &copy_leaf, const QString &name, bool 
 
 QString Read_Name(int folder, const QString &copy_leaf)
 {
-    const int file = ::openat(folder, Bytes(Name_File(copy_leaf)).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return {};
-    QByteArray bytes(Longest_Name_File, Qt::Uninitialized);
-    const ssize_t got = ::read(file, bytes.data(), static_cast<std::size_t>(bytes.size()));
-    ::close(file);
-    return got > 0 ? QString::fromUtf8(bytes.constData(), got) : QString();
+    return QString::fromStdString(Read_Entry(folder, Bytes(Name_File(copy_leaf)), Longest_Name_File));
 }
 
 // The leaves of the copies in the folder.
 QStringList Copy_Leaves(int folder)
 {
     QStringList leaves;
-    const int copy = ::dup(folder);
-    DIR *const entries = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!entries) {
-        if (copy >= 0)
-            ::close(copy);
-        return leaves;
-    }
-    ::rewinddir(entries); // the copy of the descriptor shares its place in the folder with it
-    while (const dirent *entry = ::readdir(entries)) {
-        const QString leaf = QFile::decodeName(entry->d_name);
+    for (const std::string &name : Folder_Entries(folder)) {
+        const QString leaf = QFile::decodeName(name.c_str());
         if (leaf.endsWith(Copy_Suffix) && !leaf.startsWith(QLatin1Char('.')))
             leaves.append(leaf);
     }
-    ::closedir(entries);
     return leaves;
 }
 
 void Remove_Leaf(int folder, const QString &copy_leaf)
 {
-    ::unlinkat(folder, Bytes(Name_File(copy_leaf)).c_str(), 0);
-    ::unlinkat(folder, Bytes(copy_leaf).c_str(), 0);
+    Remove_Entry(folder, Bytes(Name_File(copy_leaf)));
+    Remove_Entry(folder, Bytes(copy_leaf));
 }
 
 // The leaf a copy of this process takes: <pid>.prj, or <pid>-<n>.prj while that one is taken.
@@ -140,7 +119,7 @@ Recovery_Copy::~Recovery_Copy()
     Writer.waitForDone();
     Take_Last_Copy();
     if (Held >= 0)
-        ::close(Held); // a copy not discarded stays, for the next start
+        Close_File(Held); // a copy not discarded stays, for the next start
 }
 
 QString Recovery_Copy::Folder()
@@ -161,7 +140,7 @@ void Recovery_Copy::Release_Copy()
     const Open_Folder folder;
     if (folder.Descriptor >= 0 && Same_File(folder.Descriptor, Bytes(Own_Leaf), Held))
         Remove_Leaf(folder.Descriptor, Own_Leaf);
-    ::close(Held); // the lock goes only once the copy has
+    Close_File(Held); // the lock goes only once the copy has
     Held = -1;
     Own_Leaf.clear();
 }
@@ -205,7 +184,7 @@ void Recovery_Copy::Remove(const QString &copy)
     if (locked < 0)
         return;
     Remove_Leaf(folder.Descriptor, leaf);
-    ::close(locked);
+    Close_File(locked);
 }
 
 void Recovery_Copy::Take_Snapshot()
@@ -293,7 +272,7 @@ Recovery_Copy::Written_Copy Recovery_Copy::Write_Copy(const QString &leaf) const
             result.Reason = QString::fromStdString(Write_Failure_Text(copy.Error()));
             return result;
         }
-        ::unlinkat(folder.Descriptor, Bytes(Name_File(candidate)).c_str(), 0); // ours, beside another's copy
+        Remove_Entry(folder.Descriptor, Bytes(Name_File(candidate))); // ours, beside another's copy
     }
     result.Reason = QString::fromStdString(Write_Failure_Text(EEXIST));
     return result;
@@ -308,7 +287,7 @@ void Recovery_Copy::Take_Last_Copy()
         return;
     // The new copy holds the lock now; the descriptor of the copy it replaced lets go of it.
     if (Held >= 0 && Held != Last.Held)
-        ::close(Held);
+        Close_File(Held);
     Held = Last.Held;
     Own_Leaf = Last.Leaf;
 }
@@ -331,13 +310,11 @@ std::vector<Recovery_Copy::Leftover> Recovery_Copy::Leftovers()
         const int locked = Lock_Unused(folder.Descriptor, Bytes(leaf));
         if (locked < 0)
             continue; // its process still runs, or it is no copy of ours
-        struct stat status {};
-        ::fstat(locked, &status);
-        const qint64 written = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+        const qint64 written = Modified_Time(locked);
         found.push_back({written,
                          {Folder() + QLatin1Char('/') + leaf, Read_Name(folder.Descriptor, leaf),
                           QDateTime::fromMSecsSinceEpoch(written / 1000000)}});
-        ::close(locked);
+        Close_File(locked);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     std::vector<Leftover> leftovers;
@@ -360,16 +337,16 @@ bool Recovery_Copy::Adopt(const Leftover &leftover)
     Release_Copy();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString own = Copy_Leaf(attempt);
-        if (::renameat2(folder.Descriptor, Bytes(leaf).c_str(), folder.Descriptor, Bytes(own).c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST)
-                continue;
+        const int error = Rename_Entry(folder.Descriptor, Bytes(leaf), Bytes(own), true);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
             break;
-        }
-        ::renameat(folder.Descriptor, Bytes(Name_File(leaf)).c_str(), folder.Descriptor, Bytes(Name_File(own)).c_str());
+        Rename_Entry(folder.Descriptor, Bytes(Name_File(leaf)), Bytes(Name_File(own)), false);
         Held = locked;
         Own_Leaf = own;
         return true;
     }
-    ::close(locked);
+    Close_File(locked);
     return false;
 }

@@ -1,6 +1,8 @@
-#include "model/File_replacement.h"
+#include "platform/File_replacement.h"
 
-#include "model/File_lock.h"
+#include "platform/File_lock.h"
+#include "platform/Open_file.h"
+#include "platform/Private_folder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -49,29 +50,11 @@ std::string Next_Temporary_Name(std::string_view suffix)
            std::string(suffix);
 }
 
-// Calls each(name) for the entries of the folder open at folder, "." and ".." left out.
-template <typename Each> void For_Each_Entry(int folder, Each each)
-{
-    const int copy = ::dup(folder);
-    DIR *const entries = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!entries) {
-        if (copy >= 0)
-            ::close(copy);
-        return;
-    }
-    ::rewinddir(entries);
-    while (const dirent *entry = ::readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            each(name);
-    }
-    ::closedir(entries);
-}
-
 // Empties and removes the private folder name, open at descriptor.
 void Remove_Private_Folder(int folder, const std::string &name, int descriptor)
 {
-    For_Each_Entry(descriptor, [descriptor](const std::string &entry) { ::unlinkat(descriptor, entry.c_str(), 0); });
+    for (const std::string &entry : Folder_Entries(descriptor))
+        Remove_Entry(descriptor, entry);
     if (Same_File(folder, name, descriptor))
         ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
@@ -130,44 +113,30 @@ std::string Private_Leaf_For(const std::string &target_leaf)
     return "file" + target_leaf.substr(dot);
 }
 
-bool Write_All(int descriptor, const char *bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 // Temporary files and private folders of saves that were killed: no one holds their lock.
 void Remove_Stale_Temporaries(int folder)
 {
-    For_Each_Entry(folder, [folder](const std::string &name) {
+    for (const std::string &name : Folder_Entries(folder)) {
         const bool file = Is_Temporary_Name(name, Temporary_Suffix);
         const bool private_folder = Is_Temporary_Name(name, Private_Suffix);
         if (!file && !private_folder)
-            return;
+            continue;
         const int locked = Lock_Unused(folder, name, private_folder);
         if (locked < 0)
-            return;
+            continue;
         if (private_folder)
             Remove_Private_Folder(folder, name, locked);
         else
-            ::unlinkat(folder, name.c_str(), 0);
+            Remove_Entry(folder, name);
         ::close(locked);
-    });
+    }
 }
 
-File_Replacement::File_Replacement(const std::string &path)
+File_Replacement::File_Replacement(const std::filesystem::path &path)
 {
-    Open_Target(path);
+    Open_Target(path.string());
 }
 
 File_Replacement::File_Replacement(int folder, const std::string &leaf, bool only_new)
@@ -306,7 +275,7 @@ bool File_Replacement::Make_Private_Folder()
     return Fail(EEXIST);
 }
 
-std::string File_Replacement::Private_Name()
+std::filesystem::path File_Replacement::Private_Name()
 {
     if (!Ready())
         return {};
@@ -417,7 +386,7 @@ void File_Replacement::Discard()
         Remove_Private_Folder(Folder, Private_Name_In_Folder, Private);
 }
 
-bool Replace_File_Through(const std::string &path, const std::function<bool(int file)> &write, int *error)
+bool Replace_File_Through(const std::filesystem::path &path, const std::function<bool(int file)> &write, int *error)
 {
     File_Replacement replacement(path);
     bool written = false;
@@ -435,10 +404,11 @@ bool Replace_File_Through(const std::string &path, const std::function<bool(int 
     return replaced;
 }
 
-bool Replace_File(const std::string &path, const std::function<bool(const std::string &file)> &write, int *error)
+bool Replace_File(const std::filesystem::path &path, const std::function<bool(const std::filesystem::path &file)> &write,
+                  int *error)
 {
     File_Replacement replacement(path);
-    const std::string name = replacement.Private_Name();
+    const std::filesystem::path name = replacement.Private_Name();
     bool written = false;
     if (!name.empty()) {
         errno = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -22,7 +23,7 @@
 class File_Replacement {
 public:
     // A target named by the user.
-    explicit File_Replacement(const std::string &path);
+    explicit File_Replacement(const std::filesystem::path &path);
     // A file of the program's own, leaf, in a folder it has opened and checked: no link is
     // followed, the file stays readable by its owner only, and anything in its place is replaced;
     // with only_new, the file is put in place only where nothing has that name yet (Commit fails
@@ -48,7 +49,7 @@ public:
     // may enter, reached through that folder's descriptor; nothing another user does to the
     // target's folder redirects it. Call it before writing, then Commit. Empty when the private
     // folder cannot be made (Error() says why).
-    std::string Private_Name();
+    std::filesystem::path Private_Name();
 
     // Puts what was written in place of the target. written tells whether the writer wrote
     // everything; when false (or when a step fails) the target stays as it was. True when the
@@ -89,11 +90,11 @@ private:
 
 // write is given the file to write by descriptor, open at its start; it returns whether it wrote
 // everything (it does not close the descriptor).
-bool Replace_File_Through(const std::string &path, const std::function<bool(int file)> &write, int *error = nullptr);
+bool Replace_File_Through(const std::filesystem::path &path, const std::function<bool(int file)> &write, int *error = nullptr);
 
 // write is given the name to create the new file under (see Private_Name) and returns whether it
 // wrote everything: the way for a library that opens its output by name.
-bool Replace_File(const std::string &path, const std::function<bool(const std::string &file)> &write,
+bool Replace_File(const std::filesystem::path &path, const std::function<bool(const std::filesystem::path &file)> &write,
                   int *error = nullptr);
 
 // Removes from the folder open at descriptor folder the temporary files and private folders of

@@ -1,4 +1,4 @@
-#include "model/File_lock.h"
+#include "platform/File_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
