@@ -3,6 +3,7 @@
 #include "platform/File_lock.h"
 #include "platform/Open_file.h"
 #include "platform/Private_folder.h"
+#include "platform/Process.h"
 
 #include <atomic>
 #include <cerrno>
@@ -46,7 +47,7 @@ bool Is_Temporary_Name(std::string_view leaf, std::string_view suffix)
 
 std::string Next_Temporary_Name(std::string_view suffix)
 {
-    return std::string(Temporary_Prefix) + std::to_string(::getpid()) + "-" + std::to_string(Serial++) +
+    return std::string(Temporary_Prefix) + std::to_string(Process_Id()) + "-" + std::to_string(Serial++) +
            std::string(suffix);
 }
 

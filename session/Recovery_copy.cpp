@@ -5,6 +5,7 @@
 #include "platform/File_replacement.h"
 #include "platform/Open_file.h"
 #include "platform/Private_folder.h"
+#include "platform/Process.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ void Remove_Leaf(int folder, const QString &copy_leaf)
 // The leaf a copy of this process takes: <pid>.prj, or <pid>-<n>.prj while that one is taken.
 QString Copy_Leaf(int attempt)
 {
-    const QString pid = QString::number(::getpid());
+    const QString pid = QString::number(Process_Id());
     return (attempt == 0 ? pid : pid + QLatin1Char('-') + QString::number(attempt)) + Copy_Suffix;
 }
 
