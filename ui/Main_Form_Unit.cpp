@@ -4,7 +4,7 @@
 #include "model/Depth_config.h"
 #include "ui/Download_Worker.h"
 #include "ui/Instrument_Indicator.h"
-#include "device/Udev_presence_source.h"
+#include "platform/Usb_presence_source.h"
 #include "ui/Element_List_Model.h"
 #include "model/Extension_payload.h"
 #include "ui/Main_Form_Dialogs.h"
@@ -107,7 +107,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
     setStatusBar(sStatusBar1);
-    sStatusBar1->addPermanentWidget(new Instrument_Indicator(std::make_unique<Udev_Presence_Source>(), sStatusBar1));
+    sStatusBar1->addPermanentWidget(new Instrument_Indicator(System_Usb_Presence_Source(), sStatusBar1));
     Connect_Handlers();
     Refresh_Element_List();
     Setup_Element_Chart(Plot, Coordinate_System, Axes);
