@@ -235,19 +235,11 @@ int Export_Docx(const Command_Line &command)
     return Export_Written(Export_Project_Docx(project, command.Output) == Export_Result::Written, command.Output, 0);
 }
 
-// The folder of the running program, where an installed template may be found.
-std::string Program_Dir()
-{
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string();
-}
-
 // The template the program itself uses: the working directory is its application folder.
 std::string Report_Template()
 {
     std::error_code error;
-    return Find_Report_Template(fs::current_path(error).string(), Program_Dir());
+    return Find_Report_Template(fs::current_path(error).string());
 }
 
 int Report_Pdf(const Command_Line &command)

@@ -1,6 +1,7 @@
 #include "report/Report_template_path.h"
 
-#include <QCoreApplication>
+#include "platform/Program_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,9 +42,7 @@ std::string Find_Report_Template(const std::string &application_dir, const std::
 
 std::string Find_Report_Template(const std::string &application_dir)
 {
-    if (!QCoreApplication::instance())
-        return Find_Report_Template(application_dir, std::string());
-    return Find_Report_Template(application_dir, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    return Find_Report_Template(application_dir, Program_Folder().string());
 }
 
 bool Is_Installed_Report_Template(const std::string &path, const std::string &application_dir)

@@ -14,7 +14,7 @@
 // that names it.
 std::string Find_Report_Template(const std::string &application_dir, const std::string &program_dir);
 
-// The same, with the folder of the running program as Qt knows it (needs an application object).
+// The same, with the folder of the running program.
 std::string Find_Report_Template(const std::string &application_dir);
 
 // Whether the template at path came with the program (a system data folder, or beside the
