@@ -1,6 +1,6 @@
 #include "model/Depth_project.h"
 
-#include "model/Available_memory.h"
+#include "platform/Available_memory.h"
 #include "platform/File_replacement.h"
 #include "model/Project_file_bytes.h"
 #include "model/Short_date.h"

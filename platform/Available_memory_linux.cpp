@@ -1,4 +1,4 @@
-#include "model/Available_memory.h"
+#include "platform/Available_memory.h"
 
 #include <algorithm>
 #include <cstdint>
