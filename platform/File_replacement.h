@@ -90,12 +90,13 @@ private:
 
 // write is given the file to write by descriptor, open at its start; it returns whether it wrote
 // everything (it does not close the descriptor).
-bool Replace_File_Through(const std::filesystem::path &path, const std::function<bool(int file)> &write, int *error = nullptr);
+bool Replace_File_Through(const std::filesystem::path &path, const std::function<bool(int file)> &write,
+                          int *error = nullptr);
 
 // write is given the name to create the new file under (see Private_Name) and returns whether it
 // wrote everything: the way for a library that opens its output by name.
-bool Replace_File(const std::filesystem::path &path, const std::function<bool(const std::filesystem::path &file)> &write,
-                  int *error = nullptr);
+bool Replace_File(const std::filesystem::path &path,
+                  const std::function<bool(const std::filesystem::path &file)> &write, int *error = nullptr);
 
 // Removes from the folder open at descriptor folder the temporary files and private folders of
 // replacements that were killed: those whose lock no one holds. A replacement does this in its

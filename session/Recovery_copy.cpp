@@ -65,7 +65,8 @@ bool Write_Name(int folder, const QString &copy_leaf, const QString &name, bool 
 {
     File_Replacement file(folder, Bytes(Name_File(copy_leaf)), only_new);
     const QByteArray bytes = name.toUtf8();
-    const bool written = file.Ready() && Write_All(file.Descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const bool written =
+        file.Ready() && Write_All(file.Descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool done = file.Commit(written);
     error = file.Error();
     return done;
