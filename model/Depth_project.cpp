@@ -235,7 +235,7 @@ bool Depth_Project::Save_To_Stream(std::ostream &out) const
     return Write_Extension(out, *this, extension.get());
 }
 
-bool Depth_Project::Load_From_File(const std::string &path, Load_Failure *failure)
+bool Depth_Project::Load_From_File(const std::filesystem::path &path, Load_Failure *failure)
 {
     Load_Failure found;
     Load_Failure too_large;
@@ -264,7 +264,7 @@ bool Depth_Project::Write_To_Descriptor(int file_descriptor) const
     return Save_To_Stream(out) && out.flush();
 }
 
-bool Depth_Project::Save_To_File(const std::string &path, int *error) const
+bool Depth_Project::Save_To_File(const std::filesystem::path &path, int *error) const
 {
     return Replace_File_Through(path, [this](int file) { return Write_To_Descriptor(file); }, error);
 }

@@ -7,6 +7,7 @@
 #include "model/S_string.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,12 +62,12 @@ public:
     // ours, its components are appended. True when everything the file announces was read;
     // otherwise failure, when given, tells why. An extension block that cannot be read is no
     // failure: Extension.Problem tells what is wrong with it.
-    bool Load_From_File(const std::string &path, Load_Failure *failure = nullptr);
+    bool Load_From_File(const std::filesystem::path &path, Load_Failure *failure = nullptr);
     // Writes the project file. The new file is written beside the old one and replaces it
     // only once it is completely written and on the disk; a failed save leaves the old file
     // untouched and no temporary file behind. A file the user may not write is not replaced.
     // error, when given, receives the errno of a failure (see File_Replacement::Error).
-    bool Save_To_File(const std::string &path, int *error = nullptr) const;
+    bool Save_To_File(const std::filesystem::path &path, int *error = nullptr) const;
     // The project file's bytes, written to an open file from where it stands (for a caller that
     // replaces the file itself); the file stays open.
     bool Write_To_Descriptor(int file_descriptor) const;
