@@ -27,8 +27,10 @@ constexpr Unlabelled Unlabelled_Controls[] = {
 
 QString Name_From_Label(const QString &label)
 {
+    // Compiled once: every labelled control of every window comes through here.
+    static const QRegularExpression mnemonic(QStringLiteral("&(?!&)"));
     QString name = label;
-    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    name.remove(mnemonic);
     name.replace(QStringLiteral("&&"), QStringLiteral("&"));
     name = name.trimmed();
     while (name.endsWith(QChar(u'：')) || name.endsWith(QLatin1Char(':')))

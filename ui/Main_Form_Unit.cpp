@@ -1,7 +1,6 @@
 #include "ui/Main_Form_Unit.h"
 
 #include "ui/Accessible_names.h"
-#include "model/Depth_config.h"
 #include "ui/Download_Worker.h"
 #include "ui/Instrument_Indicator.h"
 #include "platform/Usb_presence_source.h"
@@ -9,7 +8,6 @@
 #include "model/Extension_payload.h"
 #include "ui/Main_Form_Dialogs.h"
 #include "ui/Main_Form_Look.h"
-#include "report/Report_template_path.h"
 #include "ui/S_date_edit.h"
 #include "ui/S_gbk_validator.h"
 #include "ui/S_length_validator.h"
@@ -111,7 +109,6 @@ TMain_Form::TMain_Form(QWidget *parent)
     Connect_Handlers();
     Refresh_Element_List();
     Setup_Element_Chart(Plot, Coordinate_System, Axes);
-    Report.Load_Template(Find_Report_Template(Depth_Config::Get_Instance().Get_Application_Dir()));
     Write_Grid_Header();
     Name_Controls(this);
     Set_Minimum_Size();

@@ -26,9 +26,13 @@ QString Template_Note(const Depth_Report &report)
 
 } // namespace
 
+// The template is read when a report is first asked for, not before the window shows; one that
+// could not be read is looked for again the next time, so that a template put in place later is used.
 bool TMain_Form::Report_Ready()
 {
     if (Report.Template_Loaded())
+        return true;
+    if (Report.Load_Template(Find_Report_Template(Depth_Config::Get_Instance().Get_Application_Dir())))
         return true;
     Show_Message(Report.Template_Failure_Message());
     return false;

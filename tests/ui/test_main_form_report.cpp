@@ -80,6 +80,23 @@ TEST_F(Main_Form_Report_Test, MissingTemplateIsToldAndNothingIsAsked)
     EXPECT_FALSE(QFile::exists(Dialogs.Print_File));
 }
 
+// The template is looked for when a report is asked for: one put in place after a refusal is used.
+TEST_F(Main_Form_Report_Test, TemplatePutInPlaceAfterARefusalIsUsed)
+{
+    Start(false);
+    Action("Print_Act")->trigger();
+    ASSERT_EQ(Message_Texts().size(), 1u);
+    EXPECT_FALSE(QFile::exists(Dialogs.Print_File));
+
+    Dialogs.Messages.clear();
+    ASSERT_TRUE(QDir(Folder.path()).mkpath("Report"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TK360R_SOURCE_DIR "/report/Depth_Report.grf"),
+                            Folder.filePath("Report/Depth_Report.grf")));
+    Action("Print_Act")->trigger();
+    EXPECT_EQ(File_Start(Dialogs.Print_File), "%PDF-");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
 TEST_F(Main_Form_Report_Test, PrintGoesToTheChosenPrinterOnly)
 {
     Start(true);
