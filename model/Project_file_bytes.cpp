@@ -1,12 +1,11 @@
 #include "model/Project_file_bytes.h"
 
-#include <cerrno>
+#include "platform/Open_file.h"
+
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
-
-#include <unistd.h>
 
 Project_File_Reader::Project_File_Reader(std::istream &in)
     : Stream(&in), Buffer_Size(Smallest_Buffer), Buffer(new unsigned char[Buffer_Size])
@@ -60,15 +59,8 @@ Descriptor_Output::Descriptor_Output(int file_descriptor)
 
 bool Descriptor_Output::Write_Out()
 {
-    const char *from = pbase();
-    while (from < pptr()) {
-        const ssize_t written = ::write(File_Descriptor, from, static_cast<std::size_t>(pptr() - from));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        from += written;
-    }
+    if (!Write_All(File_Descriptor, pbase(), static_cast<std::size_t>(pptr() - pbase())))
+        return false;
     setp(Buffer.get(), Buffer.get() + Piece_Size);
     return true;
 }
