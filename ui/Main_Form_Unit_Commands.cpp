@@ -18,9 +18,18 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 const QString Project_Extension = QStringLiteral(".prj");
+
+// Whether a component brings a 部位 or 备注, which only the file's extension block holds.
+bool Has_Record_Fields(const Depth_Project &project)
+{
+    return std::any_of(project.Elements.begin(), project.Elements.end(),
+                       [](const auto &element) { return !element->Location.empty() || !element->Remark.empty(); });
+}
 
 } // namespace
 
@@ -83,6 +92,7 @@ bool TMain_Form::Open_Project_File(const QString &path)
     if (!append && !Confirm_Discard())
         return false;
     const Extension_Problem problem = opened.Extension.Problem;
+    const bool fields_not_kept = append && Session().Project().Extension.Read_Only() && Has_Record_Fields(opened);
     if (append) {
         const bool mark_second_sample = Offer_Second_Sample(static_cast<int>(opened.Element_Count()));
         Date_Fault_Reported = nullptr;
@@ -93,6 +103,9 @@ bool TMain_Form::Open_Project_File(const QString &path)
     }
     Project_Saved_Or_Opened(path);
     Tell_Extension_Problem(problem, append);
+    // The open project's block is written back as it was, so these fields have nowhere to go.
+    if (fields_not_kept)
+        Show_Message(QStringLiteral("此工程文件的扩展信息无法读取，追加的构件的部位和备注不能保存。"));
     return true;
 }
 

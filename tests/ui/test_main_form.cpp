@@ -589,6 +589,44 @@ TEST_F(Main_Form_File_Test, OpenAppendsTheFilesComponentsAndTakesItsTexts)
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+// The open project's extension block could not be read and is written back as it was: the 部位
+// and 备注 of appended components have nowhere to go, and the user is told so at the Open.
+TEST_F(Main_Form_File_Test, AppendingIntoAProjectWithAnUnreadableBlockTellsWhatASaveCannotKeep)
+{
+    struct Case {
+        const char *Location;
+        const char *Remark;
+        bool Told;
+    };
+    const Case cases[] = {{"3层B轴", "", true}, {"", "表面有裂缝", true}, {"", "", false}};
+    for (const Case &c : cases) {
+        Depth_Project open;
+        open.Add_Element()->Name = "Old";
+        open.Extension.Unreadable_Block = "kept bytes";
+        Form->Session().Take_Project(std::move(open));
+        Depth_Project other;
+        Depth_Element *element = other.Add_Element();
+        element->Name = "New";
+        element->Location = c.Location;
+        element->Remark = c.Remark;
+        const QString path = Path(QStringLiteral("fields.prj"));
+        ASSERT_TRUE(other.Save_To_File(QFile::encodeName(path).toStdString()));
+        Dialogs.Messages.clear();
+        Dialogs.Open_Names.push_back(path);
+        Dialogs.Choice_Answers.push_back(QStringLiteral("追加"));
+
+        Action("Open_Act")->trigger();
+        EXPECT_EQ(List_Rows(), 2) << c.Location << c.Remark;
+        if (c.Told) {
+            ASSERT_EQ(Dialogs.Messages.size(), 1u) << c.Location << c.Remark;
+            EXPECT_EQ(Dialogs.Messages[0].Text,
+                      QStringLiteral("此工程文件的扩展信息无法读取，追加的构件的部位和备注不能保存。"));
+        } else {
+            EXPECT_TRUE(Dialogs.Messages.empty());
+        }
+    }
+}
+
 // The damaged files the model and the command line know, and some the window alone tries.
 std::vector<model_test::Damaged_File> Window_Damaged_Files()
 {
