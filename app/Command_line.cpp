@@ -232,7 +232,11 @@ int Export_Docx(const Command_Line &command)
         std::fprintf(stderr, "tk360r: %s\n", error.c_str());
         return 1;
     }
-    return Export_Written(Export_Project_Docx(project, command.Output) == Export_Result::Written, command.Output, 0);
+    Docx_Export_Options options;
+    int failure = 0;
+    options.Error = &failure;
+    const bool written = Export_Project_Docx(project, command.Output, options) == Export_Result::Written;
+    return Export_Written(written, command.Output, failure);
 }
 
 // The template the program itself uses: the working directory is its application folder.

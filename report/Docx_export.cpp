@@ -514,5 +514,6 @@ private:
 Export_Result Export_Project_Docx(const Depth_Project &project, const std::string &path,
                                   const Docx_Export_Options &options)
 {
-    return Export_By_Replacing(path, [&](const std::string &file) { return Document_Writer(project, options).Write(file); });
+    return Export_By_Replacing(
+        path, [&](const std::string &file) { return Document_Writer(project, options).Write(file); }, options.Error);
 }

@@ -10,6 +10,8 @@ struct Docx_Export_Options {
     // Told the components done and the components there are, after each one, and with done equal
     // to the total, now and then, while the document is packed; false stops the export.
     Export_Progress Progress;
+    // Set to the errno of a failed export (0 when no reason is known).
+    int *Error = nullptr;
 };
 
 // The test report of the project as a Word document (Office Open XML) in the file at path (file

@@ -213,13 +213,17 @@ void TMain_Form::Export_Docx_ActExecute()
         Export_File_Name(QStringLiteral("导出Word"), QStringLiteral("Word文档(*.docx);;所有文件(*.*)"), QStringLiteral(".docx"));
     if (path.isEmpty())
         return;
+    int error = 0;
     const Export_Result result = Export_With_Progress(
-        this, Session().Project(), path, Document_Texts, [](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
+        this, Session().Project(), path, Document_Texts,
+        [&error](const Depth_Project &project, const std::string &file, const Export_Progress &progress) {
             Docx_Export_Options options;
             options.Progress = progress;
+            options.Error = &error;
             return Export_Project_Docx(project, file, options);
         });
-    Tell_Export_Result(result, path, QStringLiteral("报表已导出到 %1"), QStringLiteral("Word文件[%1]导出失败！"));
+    Tell_Export_Result(result, path, QStringLiteral("报表已导出到 %1"),
+                       QStringLiteral("Word文件[%1]导出失败！\n") + QString::fromStdString(Write_Failure_Text(error)));
 }
 
 void TMain_Form::Export_Csv_ActExecute()

@@ -226,7 +226,7 @@ TEST_F(App_Command_Line, Export_Docx_Into_A_Pipe_Fails_Without_Waiting)
         alarm(30); // a program that waits for a reader is ended by the alarm, which outlives the exec
     });
     EXPECT_EQ(result.Status, 1) << "(114: the alarm ended a program that waited)";
-    EXPECT_EQ(result.Err, "tk360r: cannot write \"pipe.docx\"\n");
+    EXPECT_EQ(result.Err, "tk360r: cannot write \"pipe.docx\": No such device or address\n");
     EXPECT_TRUE(fs::is_fifo(Folder + "/pipe.docx"));
 }
 
@@ -234,7 +234,7 @@ TEST_F(App_Command_Line, Export_Docx_Into_A_Missing_Folder_Fails_With_Status_1)
 {
     const Run_Result result = Run({"--export-docx", Save_Fixture(), "no/such/folder/report.docx"}, In_A_Desktop_Session());
     EXPECT_EQ(result.Status, 1);
-    EXPECT_EQ(result.Err, "tk360r: cannot write \"no/such/folder/report.docx\"\n");
+    EXPECT_EQ(result.Err, "tk360r: cannot write \"no/such/folder/report.docx\": No such file or directory\n");
 }
 
 // Root writes through any permission. The folder is therefore also made read-only for root, by a
@@ -659,7 +659,7 @@ TEST_F(App_Command_Line, Export_Xlsx_Names_The_Texts_It_Cut)
 }
 
 // A failed export says why, as the system tells it.
-TEST_F(App_Command_Line, Failed_Table_Exports_Name_Their_Cause)
+TEST_F(App_Command_Line, Failed_Exports_Name_Their_Cause)
 {
     constexpr int No_Mount = 77;
     Depth_Project large; // far more than the small disk holds
@@ -683,13 +683,16 @@ TEST_F(App_Command_Line, Failed_Table_Exports_Name_Their_Cause)
         {"name too long", std::string(300, 'n'), "File name too long", false},
         {"full disk", "small/out", "No space left on device", true},
     };
+    const std::function<void()> session = In_A_Desktop_Session();
     for (const Export_Command &command : Export_Commands) {
         const std::string option = command.Option;
-        if (option != "--export-csv" && option != "--export-xlsx")
-            continue; // the tables; the report says why in its own words, tested with the report
+        if (option != "--export-csv" && option != "--export-xlsx" && option != "--export-docx")
+            continue; // the report says why in its own words, tested with the report
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(command.Option) + ", " + c.Name);
             const Run_Result result = Run({command.Option, project, c.Output}, [&] {
+                if (option == "--export-docx")
+                    session(); // the charts' labels need fonts
                 if (c.Small_Disk && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                                      mount("tmpfs", (Folder + "/small").c_str(), "tmpfs", 0, "size=8k") != 0))
                     _exit(No_Mount);

@@ -123,7 +123,7 @@ TEST_F(Main_Form_Export_Test, Failure_Names_The_File_And_Writes_Nothing)
     } exports[] = {
         {"Export_Xlsx_Act", "absent/project.xlsx", "Excel文件[%1]导出失败！\n文件夹不存在。"},
         {"Export_Csv_Act", "absent/table.csv", "CSV文件[%1]导出失败！\n文件夹不存在。"},
-        {"Export_Docx_Act", "absent/report.docx", "Word文件[%1]导出失败！"},
+        {"Export_Docx_Act", "absent/report.docx", "Word文件[%1]导出失败！\n文件夹不存在。"},
     };
     for (const auto &e : exports) {
         SCOPED_TRACE(e.Action);
