@@ -202,6 +202,8 @@ bool Depth_Project::Load_From(File_Contents &file, Load_Failure &failure, Load_F
     // look at the clock and filling in what the record replaces anyway.
     const Depth_Element fresh;
     const std::size_t first = Elements.size();
+    // The extension block after the records is read meanwhile.
+    Extension_Read_Ahead extension(bytes, static_cast<std::size_t>(expected));
     int64_t kept_from = 0; // the file's bytes before it have gone back to the system
     for (uint32_t read = 0; read < count; ++read) {
         Elements.push_back(Depth_Element::Make_To_Load(fresh));
@@ -216,7 +218,7 @@ bool Depth_Project::Load_From(File_Contents &file, Load_Failure &failure, Load_F
             file.Let_Go_Before(static_cast<std::size_t>(kept_from));
         }
     }
-    Take_Extension_Block(bytes.substr(static_cast<std::size_t>(in.Offset())), *this, first);
+    extension.Take(static_cast<std::size_t>(in.Offset()), *this, first);
     return true;
 }
 

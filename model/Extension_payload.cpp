@@ -1,6 +1,7 @@
 #include "model/Extension_payload.h"
 
 #include "model/Depth_project.h"
+#include "model/Word_bytes.h"
 #include "model/Work_beside.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <new>
 #include <thread>
 #include <vector>
@@ -171,6 +173,8 @@ struct Refusal {
 }
 
 constexpr const char *Not_Json = "不是有效的 JSON";
+// Threads at most that read a payload or hand its fields over, the one that asks included.
+constexpr std::size_t Most_Parts = 4;
 
 // Reads JSON (RFC 8259) straight into the fields it is meant for. A large project's payload
 // holds two texts for each of its components; the general parser would take several times as
@@ -258,17 +262,6 @@ private:
     const char *Next;
     const char *const End;
 };
-
-constexpr uint64_t Each_Byte(unsigned char byte)
-{
-    return 0x0101010101010101u * byte;
-}
-
-// Whether one of the eight bytes is zero; never wrong when it says none.
-constexpr bool Has_Zero_Byte(uint64_t bytes)
-{
-    return ((bytes - Each_Byte(0x01)) & ~bytes & Each_Byte(0x80)) != 0;
-}
 
 // Whether eight bytes of a string's text are all taken as they are: ASCII, no control character,
 // no quote and no backslash. May say no when they are; never says yes when they are not.
@@ -455,32 +448,6 @@ std::string Text_Of(const Json &unknown)
     return unknown.is_null() ? std::string() : unknown.dump();
 }
 
-// What the payload gives the project itself; the components' fields go straight to them.
-struct Parsed_Payload {
-    Inspection_Details Details;
-    Acceptance_Rule Rule = Default_Rule();
-    Json Unknown;
-    Json Unknown_Project;
-};
-
-// The components a payload's entries belong to.
-struct Entry_Targets {
-    std::vector<std::unique_ptr<Depth_Element>> &Elements;
-    std::size_t First;
-    std::size_t Count() const { return Elements.size() - First; }
-};
-
-void Clear_Fields(const Entry_Targets &targets)
-{
-    for (std::size_t i = targets.First; i < targets.Elements.size(); ++i) {
-        Depth_Element &element = *targets.Elements[i];
-        element.Location.clear();
-        element.Remark.clear();
-        element.Unknown_Fields.clear();
-        element.Second_Sample = false;
-    }
-}
-
 // component: from 1, or 0 for the project's own members.
 std::string Member_Name(std::size_t component, const std::string &key)
 {
@@ -554,24 +521,24 @@ std::string Rule_Text(const Acceptance_Rule &rule)
     return value.dump();
 }
 
-void Read_Project(Payload_Reader &reader, Parsed_Payload &parsed)
+void Read_Project(Payload_Reader &reader, Payload_Contents &contents, Json &unknown)
 {
     if (!reader.Next_Is('{'))
         Refuse("“project”不是对象");
-    parsed.Details = Inspection_Details();
-    parsed.Unknown_Project = Json();
+    contents.Details = Inspection_Details();
+    unknown = Json();
     reader.Read_Object(2, [&](const std::string &key) {
         for (const Detail_Member &member : Detail_Members)
             if (key == member.Key) {
-                Read_Text(reader, 0, key, parsed.Details.*member.Field, Largest_Detail_Text);
+                Read_Text(reader, 0, key, contents.Details.*member.Field, Largest_Detail_Text);
                 return;
             }
         if (key == Valid_Until_Key)
-            parsed.Details.Calibration_Valid_Until = Read_Date(reader, key);
+            contents.Details.Calibration_Valid_Until = Read_Date(reader, key);
         else if (key == Rule_Key)
-            parsed.Rule = Read_Rule(reader);
+            contents.Rule = Read_Rule(reader);
         else
-            parsed.Unknown_Project[key] = Read_Unknown(reader, 3);
+            unknown[key] = Read_Unknown(reader, 3);
     });
 }
 
@@ -581,34 +548,23 @@ std::string Count_Mismatch(std::size_t expected)
 }
 
 // One entry of "components"; number: from 1, for the reason of a refusal.
-void Read_Entry(Payload_Reader &reader, std::size_t number, std::string &location, std::string &remark,
-                bool &second_sample, std::string &unknown_fields)
+void Read_Entry(Payload_Reader &reader, std::size_t number, Component_Fields &fields)
 {
     if (!reader.Next_Is('{'))
         Refuse("第 " + std::to_string(number) + " 个构件条目不是对象");
-    location.clear(); // of an earlier "components" of the same payload
-    remark.clear();
-    second_sample = false;
     Json unknown;
     reader.Read_Object(3, [&](const std::string &key) {
         if (key == Location_Key)
-            Read_Text(reader, number, key, location, Largest_Location);
+            Read_Text(reader, number, key, fields.Location, Largest_Location);
         else if (key == Remark_Key)
-            Read_Text(reader, number, key, remark, Largest_Remark);
+            Read_Text(reader, number, key, fields.Remark, Largest_Remark);
         else if (key == Second_Sample_Key)
-            second_sample = Read_Flag(reader, number, key);
+            fields.Second_Sample = Read_Flag(reader, number, key);
         else
             unknown[key] = Read_Unknown(reader, 4);
     });
-    unknown_fields = Text_Of(unknown);
+    fields.Unknown_Fields = Text_Of(unknown);
 }
-
-struct Entry_Fields {
-    std::string Location;
-    std::string Remark;
-    bool Second_Sample = false;
-    std::string Unknown_Fields;
-};
 
 // A run of entries of a large "components" array, read on a thread of its own from a guessed
 // boundary between two entries: the ',' of "},{". The guess may lie in a text or in another
@@ -620,7 +576,7 @@ struct Read_Ahead_Run {
     std::size_t Most_Entries = 0; // more than the file's components would be refused anyway
     // Filled in by its thread:
     bool Read = false;
-    std::vector<Entry_Fields> Entries;
+    std::vector<Component_Fields> Entries;
     const char *End = nullptr; // after the last entry
 };
 
@@ -633,8 +589,7 @@ void Read_Run(std::string_view payload, Read_Ahead_Run &run) noexcept
         do {
             if (run.Entries.size() == run.Most_Entries)
                 return;
-            Entry_Fields &entry = run.Entries.emplace_back();
-            Read_Entry(reader, 0, entry.Location, entry.Remark, entry.Second_Sample, entry.Unknown_Fields);
+            Read_Entry(reader, 0, run.Entries.emplace_back());
         } while ((!run.Stop || reader.Position() < run.Stop) && reader.Take(','));
         run.End = reader.Position();
         run.Read = true;
@@ -680,61 +635,56 @@ public:
     }
 
 private:
-    static constexpr std::size_t Most_Parts = 4;
     std::vector<Read_Ahead_Run> Runs;
     std::vector<std::future<void>> Done; // destroyed first: waits for every thread
     std::size_t Next = 0;
 };
 
-void Read_Components(Payload_Reader &reader, const Entry_Targets &targets, Read_Ahead &ahead)
+void Read_Components(Payload_Reader &reader, std::size_t expected, std::vector<Component_Fields> &entries,
+                     Read_Ahead &ahead)
 {
     if (!reader.Next_Is('['))
         Refuse("“components”不是数组");
-    const std::size_t expected = targets.Count();
-    std::size_t read = 0;
-    const auto element = [&](std::size_t number) -> Depth_Element & { return *targets.Elements[targets.First + number - 1]; };
+    entries.clear(); // of an earlier "components" of the same payload
     reader.Read_Array(2, [&] {
-        const std::size_t number = ++read;
-        if (number > expected)
+        if (entries.size() == expected)
             Refuse(Count_Mismatch(expected));
-        Depth_Element &target = element(number);
-        Read_Entry(reader, number, target.Location, target.Remark, target.Second_Sample, target.Unknown_Fields);
+        const std::size_t number = entries.size() + 1;
+        Read_Entry(reader, number, entries.emplace_back());
         while (Read_Ahead_Run *run = ahead.Run_At(reader.Position())) {
-            if (run->Entries.size() > expected - read)
+            if (run->Entries.size() > expected - entries.size())
                 Refuse(Count_Mismatch(expected));
-            for (Entry_Fields &entry : run->Entries) {
-                Depth_Element &taken = element(++read);
-                taken.Location = std::move(entry.Location);
-                taken.Remark = std::move(entry.Remark);
-                taken.Second_Sample = entry.Second_Sample;
-                taken.Unknown_Fields = std::move(entry.Unknown_Fields);
-            }
+            entries.insert(entries.end(), std::make_move_iterator(run->Entries.begin()),
+                           std::make_move_iterator(run->Entries.end()));
             run->Entries = {};
             reader.Move_To(run->End);
         }
     });
-    if (read != expected)
+    if (entries.size() != expected)
         Refuse(Count_Mismatch(expected));
 }
 
-Parsed_Payload Parse(std::string_view payload, const Entry_Targets &targets, std::size_t smallest_part)
+void Parse(std::string_view payload, std::size_t components, Payload_Contents &contents, std::size_t smallest_part)
 {
-    Parsed_Payload parsed;
-    Read_Ahead ahead(payload, targets.Count(), smallest_part);
+    Read_Ahead ahead(payload, components, smallest_part);
+    // Each entry takes three bytes at least, "{}" and its comma.
+    contents.Components.reserve(std::min(components, payload.size() / 3));
+    Json unknown, unknown_project;
     Payload_Reader reader(payload);
     if (!reader.Next_Is('{'))
         Refuse("不是 JSON 对象");
     reader.Read_Object(1, [&](const std::string &key) {
         if (key == "components")
-            Read_Components(reader, targets, ahead);
+            Read_Components(reader, components, contents.Components, ahead);
         else if (key == "project")
-            Read_Project(reader, parsed);
+            Read_Project(reader, contents, unknown_project);
         else
-            parsed.Unknown[key] = Read_Unknown(reader, 2);
+            unknown[key] = Read_Unknown(reader, 2);
     });
     if (!reader.At_End())
         Refuse(Not_Json);
-    return parsed;
+    contents.Unknown_Keys = Text_Of(unknown);
+    contents.Unknown_Project_Keys = Text_Of(unknown_project);
 }
 
 // Writes an object's members: those named, then the ones kept unknown.
@@ -830,33 +780,59 @@ void Append_Extension_Payload(std::string &out, const Depth_Project &project)
     top.End();
 }
 
-void Forget_Extension_Payload(Depth_Project &project, std::size_t first)
+bool Read_Extension_Payload(std::string_view payload, std::size_t components, Payload_Contents &contents,
+                            std::string &why, std::size_t smallest_part)
 {
-    project.Details = Inspection_Details();
-    project.Extension.Unknown_Keys.clear();
-    project.Extension.Unknown_Project_Keys.clear();
-    Clear_Fields({project.Elements, std::min(first, project.Elements.size())});
-}
-
-bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why,
-                            std::size_t smallest_part)
-{
-    // A large project's texts are read into their components at once; a refusal empties them again.
-    const Entry_Targets targets{project.Elements, std::min(first, project.Elements.size())};
+    contents = Payload_Contents();
     try {
-        Parsed_Payload parsed = Parse(payload, targets, smallest_part);
-        std::string unknown = Text_Of(parsed.Unknown);
-        std::string unknown_project = Text_Of(parsed.Unknown_Project);
-        project.Details = std::move(parsed.Details);
-        project.Rule = std::move(parsed.Rule);
-        project.Extension.Unknown_Keys = std::move(unknown);
-        project.Extension.Unknown_Project_Keys = std::move(unknown_project);
+        Parse(payload, components, contents, smallest_part);
         return true;
     } catch (const Refusal &refusal) {
         why = refusal.Why;
     } catch (const std::bad_alloc &) {
         why = "内存不足";
     }
-    Clear_Fields(targets);
+    contents = Payload_Contents();
     return false;
+}
+
+void Give_Extension_Payload(Payload_Contents &contents, Depth_Project &project, std::size_t first)
+{
+    project.Details = std::move(contents.Details);
+    project.Rule = std::move(contents.Rule);
+    project.Extension.Unknown_Keys = std::move(contents.Unknown_Keys);
+    project.Extension.Unknown_Project_Keys = std::move(contents.Unknown_Project_Keys);
+    // The components lie far apart in memory, each a wait for it: a large project's are given
+    // their fields on several threads, a part each.
+    const std::size_t count = contents.Components.size();
+    const std::size_t parts =
+        std::clamp<std::size_t>(count * sizeof(Component_Fields) / Smallest_Work_Beside, 1, Most_Parts);
+    const auto give = [&contents, &project, first, count, parts](std::size_t part) {
+        for (std::size_t i = count / parts * part; i < (part + 1 == parts ? count : count / parts * (part + 1)); ++i) {
+            Depth_Element &element = *project.Elements[first + i];
+            Component_Fields &fields = contents.Components[i];
+            element.Location = std::move(fields.Location);
+            element.Remark = std::move(fields.Remark);
+            element.Second_Sample = fields.Second_Sample;
+            element.Unknown_Fields = std::move(fields.Unknown_Fields);
+        }
+    };
+    std::vector<std::future<void>> given;
+    for (std::size_t part = 1; part < parts; ++part)
+        given.push_back(Start_Beside([&give, part] { give(part); }, true));
+    give(0);
+    for (std::future<void> &part : given)
+        part.get();
+    contents = Payload_Contents();
+}
+
+bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why,
+                            std::size_t smallest_part)
+{
+    first = std::min(first, project.Elements.size());
+    Payload_Contents contents;
+    if (!Read_Extension_Payload(payload, project.Elements.size() - first, contents, why, smallest_part))
+        return false;
+    Give_Extension_Payload(contents, project, first);
+    return true;
 }

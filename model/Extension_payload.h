@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/Acceptance_rule.h"
+#include "model/Inspection_details.h"
 #include "model/Work_beside.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Depth_Project;
 
@@ -38,12 +41,33 @@ bool Holds_Extended_Data(const Depth_Project &project);
 // to their limits, so that what is written always reads back.
 void Append_Extension_Payload(std::string &out, const Depth_Project &project);
 
-// Fills in the project's inspection details, its unknown members and the fields of its
-// components from first on, which hold none yet (a load has just appended them). False when the
-// payload is refused, with the project as it was; why then tells the reason (UTF-8). The entries of
-// a payload of at least two parts of smallest_part bytes are read on several threads, one part
-// each, with the same outcome as one reading in turn.
+// What a payload gives one component.
+struct Component_Fields {
+    std::string Location;
+    std::string Remark;
+    bool Second_Sample = false;
+    std::string Unknown_Fields; // as Depth_Element keeps them
+};
+
+// What a payload gives a project, read and not yet given to it.
+struct Payload_Contents {
+    Inspection_Details Details;
+    Acceptance_Rule Rule = Default_Rule();
+    std::string Unknown_Keys;         // as Extension_State keeps them
+    std::string Unknown_Project_Keys; // as Extension_State keeps them
+    std::vector<Component_Fields> Components;
+};
+
+// Reads a payload for that many components. False when it is refused, and why then tells the
+// reason (UTF-8). The entries of a payload of at least two parts of smallest_part bytes are read
+// on several threads, one part each, with the same outcome as one reading in turn.
+bool Read_Extension_Payload(std::string_view payload, std::size_t components, Payload_Contents &contents,
+                            std::string &why, std::size_t smallest_part = Smallest_Work_Beside);
+// Gives the project what was read for its components from first on, which hold no fields yet (a
+// load has just appended them); the contents are left empty.
+void Give_Extension_Payload(Payload_Contents &contents, Depth_Project &project, std::size_t first);
+
+// Read_Extension_Payload for the project's components from first on, then Give_Extension_Payload;
+// a payload refused leaves the project as it was.
 bool Take_Extension_Payload(std::string_view payload, Depth_Project &project, std::size_t first, std::string &why,
                             std::size_t smallest_part = Smallest_Work_Beside);
-// Takes back what Take_Extension_Payload filled in: the defaults and empty fields again.
-void Forget_Extension_Payload(Depth_Project &project, std::size_t first);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Extension_payload.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -66,6 +68,28 @@ struct Extension_State {
 // of ours leave the defaults, as any bytes after the last record always did. A block that cannot
 // be read is kept whole and its problem noted, without filling in anything.
 void Take_Extension_Block(std::string_view bytes, Depth_Project &project, std::size_t first);
+
+// The extension block of a large project file, read on a thread of its own while the component
+// records before it are read. Where it begins is guessed from the file's end; the reading counts
+// only when the records turn out to end there, and otherwise the block is read again in turn.
+class Extension_Read_Ahead {
+public:
+    // file: the whole project file, whose bytes from the block on stay as they are; components: the
+    // records it announces, no more than it can hold.
+    Extension_Read_Ahead(std::string_view file, std::size_t components);
+    Extension_Read_Ahead(const Extension_Read_Ahead &) = delete;
+    Extension_Read_Ahead &operator=(const Extension_Read_Ahead &) = delete;
+
+    // Take_Extension_Block of the file's bytes from offset on, where the announced records, the
+    // project's components from first on, end.
+    void Take(std::size_t offset, Depth_Project &project, std::size_t first);
+
+private:
+    std::string_view File;
+    std::size_t Start = std::string_view::npos; // of the block, once guessed
+    Payload_Contents Contents;
+    std::future<Extension_Problem> Read; // destroyed first: waits for the thread
+};
 
 // The bytes written after the last component record: none for a project that holds nothing
 // beyond the instrument's format, a kept unreadable block as it was read, otherwise a new block.

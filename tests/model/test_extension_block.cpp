@@ -5,8 +5,9 @@
 #include "model/Depth_project.h"
 #include "model/Extension_payload.h"
 #include "model/Extension_problem_text.h"
-#include "tests/model/Model_test_support.h"
+#include "model/Little_endian.h"
 #include "model/Project_extension.h"
+#include "tests/model/Model_test_support.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +169,25 @@ void Expect_No_Fields(const Depth_Project &project)
         EXPECT_TRUE(element->Unknown_Fields.empty());
         EXPECT_FALSE(element->Second_Sample);
     }
+}
+
+// Components enough for a file whose block is read while its records are, each with its readings.
+constexpr unsigned Records_Read_Beside = 1500; // about 660 kB of records
+
+void Add_Full_Components(Depth_Project &project)
+{
+    for (unsigned i = 0; i < Records_Read_Beside; ++i) {
+        Depth_Element &element = *project.Add_Element();
+        element.Points_Num = Max_Points;
+        element.Compute_Statistics();
+    }
+}
+
+// The component records of a file, and the bytes after them.
+std::pair<std::string, std::string> Records_And_Rest(const std::string &file)
+{
+    const std::size_t end = Read_Plainly(file).End;
+    return {file.substr(0, end), file.substr(end)};
 }
 
 TEST(Model_Extension_Block, Crc32_Gives_The_Standard_Check_Values)
@@ -437,6 +458,25 @@ TEST_P(Model_Unreadable_Block, Components_Open_And_The_Block_Is_Saved_Back_Uncha
     EXPECT_TRUE(project.Extension.Read_Only());
     EXPECT_FALSE(Extension_Problem_Text(project.Extension.Problem).empty());
     EXPECT_EQ(Bytes_Of(Save_To_Bytes(project)), Bytes_Of(file));
+}
+
+// The same blocks after records enough for the block to be read while they are.
+TEST_P(Model_Unreadable_Block, Large_File_Keeps_The_Block_Whole_Too)
+{
+    Depth_Project saved;
+    Add_Full_Components(saved);
+    saved.Elements[0]->Location = "L";
+    saved.Elements[1]->Remark = "R";
+    saved.Details.Tester = "T";
+    const auto [records, block] = Records_And_Rest(Save_To_Bytes(saved));
+    const std::string file = records + GetParam().Damage(block);
+    Depth_Project project;
+    Load_Bytes(project, file);
+    ASSERT_EQ(project.Element_Count(), Records_Read_Beside);
+    Expect_No_Fields(project);
+    EXPECT_EQ(project.Extension.Problem.What, GetParam().Problem);
+    EXPECT_TRUE(project.Extension.Read_Only());
+    EXPECT_TRUE(Save_To_Bytes(project) == file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -718,6 +758,61 @@ TEST(Model_Extension_Block, Not_A_Block_Of_Ours_Is_Ignored_As_Trailing_Bytes_Alw
         EXPECT_FALSE(project.Extension.Read_Only());
         EXPECT_EQ(Bytes_Of(Save_To_Bytes(project)), Bytes_Of(Two_Records())) << tail;
     }
+}
+
+TEST(Model_Extension_Block, Large_File_Appended_To_A_Project_Gives_Its_Own_Components_Their_Fields)
+{
+    Depth_Project saved;
+    Add_Full_Components(saved);
+    for (unsigned i = 0; i < Records_Read_Beside; ++i)
+        saved.Elements[i]->Location = "部位 " + std::to_string(i);
+    saved.Details.Tester = "file";
+    const std::string file = Save_To_Bytes(saved);
+
+    Depth_Project project;
+    project.Add_Element()->Location = "already here";
+    Load_Bytes(project, file);
+    ASSERT_EQ(project.Element_Count(), Records_Read_Beside + 1);
+    EXPECT_EQ(project.Extension.Problem.What, Extension_Problem::None);
+    EXPECT_EQ(project.Get_Element(0)->Location, "already here");
+    for (unsigned i = 0; i < Records_Read_Beside; ++i)
+        ASSERT_EQ(project.Elements[i + 1]->Location, "部位 " + std::to_string(i)) << i;
+    EXPECT_EQ(project.Details.Tester, "file");
+}
+
+// Bytes that look like a whole block at the file's end, where the records end elsewhere: what
+// counts is where the records end.
+TEST(Model_Extension_Block, Large_File_Whose_End_Only_Looks_Like_A_Block_Is_Read_From_Where_Its_Records_End)
+{
+    const std::string likeness = Framed("{  }"); // 24 bytes, its checksum right
+
+    Depth_Project readings_alike; // the last six readings hold the likeness, and no block follows
+    Add_Full_Components(readings_alike);
+    Depth_Element &last = *readings_alike.Elements.back();
+    for (int i = 0; i < 6; ++i)
+        last.Depths[Max_Points - 6 + i] = Decode_Int32(reinterpret_cast<const unsigned char *>(likeness.data()) + 4 * i);
+    last.Compute_Statistics();
+    const std::string plain_file = Save_To_Bytes(readings_alike);
+    ASSERT_EQ(plain_file.substr(plain_file.size() - likeness.size()), likeness);
+    Depth_Project project;
+    Load_Bytes(project, plain_file);
+    EXPECT_EQ(project.Extension.Problem.What, Extension_Problem::None);
+    EXPECT_FALSE(project.Extension.Read_Only());
+    EXPECT_EQ(project.Elements.back()->Depths[Max_Points - 1], last.Depths[Max_Points - 1]);
+    EXPECT_TRUE(Save_To_Bytes(project) == plain_file);
+
+    // A block whose payload ends with a likeness that the block's checksum closes.
+    Depth_Project plain;
+    Add_Full_Components(plain);
+    const std::string likeness_start = likeness.substr(0, 8) + File_Bytes().Int32(1).Int32(2).str();
+    const std::string block = Framed(R"({"x":")" + likeness_start + R"("})");
+    const std::string file = Save_To_Bytes(plain) + block;
+    Depth_Project with_block;
+    Load_Bytes(with_block, file);
+    EXPECT_EQ(with_block.Extension.Problem.What, Extension_Problem::Bad_Content);
+    EXPECT_EQ(with_block.Extension.Problem.Detail, "含有不是 UTF-8 的字节");
+    EXPECT_TRUE(with_block.Extension.Unreadable_Block == block);
+    EXPECT_TRUE(Save_To_Bytes(with_block) == file);
 }
 
 TEST(Model_Extension_Block, Problem_Texts_Say_What_Is_Wrong)
