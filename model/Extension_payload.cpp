@@ -35,9 +35,9 @@ constexpr Detail_Member Detail_Members[] = {
     {"calibration_certificate", &Inspection_Details::Calibration_Certificate},
 };
 constexpr const char *Valid_Until_Key = "calibration_valid_until";
-constexpr const char *Location_Key = "location";
-constexpr const char *Remark_Key = "remark";
-constexpr const char *Second_Sample_Key = "second_sample";
+constexpr std::string_view Location_Key = "location";
+constexpr std::string_view Remark_Key = "remark";
+constexpr std::string_view Second_Sample_Key = "second_sample";
 constexpr const char *Rule_Key = "acceptance_rule";
 
 // The numbers of a rule the user sets, and their names in the payload.
@@ -95,6 +95,13 @@ void Append_Utf8(std::string &text, unsigned code)
         text += static_cast<char>(0x80 | (code >> (6 * i) & 0x3F));
 }
 
+// Whether a string's byte stands in its JSON text as it is: ASCII but a control character, the
+// quote or the backslash.
+inline bool Plain_Byte(unsigned char c)
+{
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
 // The JSON text of a string: at most limit characters of it, a byte that is not UTF-8 as U+FFFD.
 void Append_Quoted(std::string &out, std::string_view text, std::size_t limit)
 {
@@ -105,7 +112,7 @@ void Append_Quoted(std::string &out, std::string_view text, std::size_t limit)
     const char *run = next; // copied as it is
     for (std::size_t count = 0; next < end && count < limit; ++count) {
         const auto c = static_cast<unsigned char>(*next);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        if (Plain_Byte(c)) {
             ++next;
             continue;
         }
@@ -277,9 +284,11 @@ inline bool Plain_Ascii(const char *text)
 // most of the Chinese texts of a large payload, checked before the general rule.
 inline bool Common_Three_Bytes(const char *text, const char *end)
 {
+    if (end - text < 3)
+        return false;
     const auto byte = [text](int i) { return static_cast<unsigned char>(text[i]); };
     const bool lead = (byte(0) >= 0xE1 && byte(0) <= 0xEC) || byte(0) == 0xEE || byte(0) == 0xEF;
-    return lead && end - text >= 3 && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80;
+    return lead && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80;
 }
 
 std::size_t Payload_Reader::Read_String(std::string &text)
@@ -289,19 +298,24 @@ std::size_t Payload_Reader::Read_String(std::string &text)
     std::size_t characters = 0;
     const char *run = Next; // taken as it is
     for (;; ++characters) {
-        // Most of a large payload is its texts: eight plain bytes at a time where they allow it.
+        // Most of a large payload is its texts: eight plain bytes at a time where they allow it,
+        // and the characters of a Chinese text, or of the plain ones between them, one after another.
         for (; End - Next >= 8 && Plain_Ascii(Next); Next += 8)
             characters += 8;
+        for (; Common_Three_Bytes(Next, End); Next += 3)
+            ++characters;
+        for (; Next < End && Plain_Byte(static_cast<unsigned char>(*Next)); ++Next)
+            ++characters;
         if (Next == End)
             Refuse(Not_Json);
         const auto c = static_cast<unsigned char>(*Next);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            ++Next;
-            continue;
-        }
         if (c == '"')
             break;
         if (c == '\\') {
+            // Room at once for the text up to the next quote, which escapes only shorten.
+            if (text.empty())
+                if (const void *quote = std::memchr(Next, '"', static_cast<std::size_t>(End - Next)))
+                    text.reserve(static_cast<std::size_t>(static_cast<const char *>(quote) - run));
             text.append(run, Next);
             ++Next;
             Read_Escape(text);
@@ -310,10 +324,6 @@ std::size_t Payload_Reader::Read_String(std::string &text)
         }
         if (c < 0x20)
             Refuse(Not_Json);
-        if (Common_Three_Bytes(Next, End)) {
-            Next += 3;
-            continue;
-        }
         const char *after = Sequence_End(Next, End);
         if (!after)
             Refuse("含有不是 UTF-8 的字节");
