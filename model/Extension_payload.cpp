@@ -180,8 +180,14 @@ struct Refusal {
 }
 
 constexpr const char *Not_Json = "不是有效的 JSON";
-// Threads at most that read a payload or hand its fields over, the one that asks included.
-constexpr std::size_t Most_Parts = 4;
+// The parts that work over that many bytes is shared out in, one thread each, the one that asks
+// included: none smaller than smallest_part, and no more than the processors.
+std::size_t Parts_Of(std::size_t bytes, std::size_t smallest_part)
+{
+    constexpr std::size_t Most_Parts = 4;
+    return std::max<std::size_t>(1, std::min<std::size_t>({Most_Parts, bytes / std::max<std::size_t>(smallest_part, 1),
+                                                           std::max(1u, std::thread::hardware_concurrency())}));
+}
 
 // Reads JSON (RFC 8259) straight into the fields it is meant for. A large project's payload
 // holds two texts for each of its components; the general parser would take several times as
@@ -614,8 +620,7 @@ class Read_Ahead {
 public:
     Read_Ahead(std::string_view payload, std::size_t most_entries, std::size_t smallest_part)
     {
-        const std::size_t parts = std::min<std::size_t>(
-            {Most_Parts, payload.size() / std::max<std::size_t>(smallest_part, 1), std::max(1u, std::thread::hardware_concurrency())});
+        const std::size_t parts = Parts_Of(payload.size(), smallest_part);
         for (std::size_t part = 1; part < parts; ++part) {
             const std::size_t guess = payload.find("},{", payload.size() / parts * part);
             if (guess == std::string_view::npos)
@@ -815,8 +820,7 @@ void Give_Extension_Payload(Payload_Contents &contents, Depth_Project &project, 
     // The components lie far apart in memory, each a wait for it: a large project's are given
     // their fields on several threads, a part each.
     const std::size_t count = contents.Components.size();
-    const std::size_t parts =
-        std::clamp<std::size_t>(count * sizeof(Component_Fields) / Smallest_Work_Beside, 1, Most_Parts);
+    const std::size_t parts = Parts_Of(count * sizeof(Component_Fields), Smallest_Work_Beside);
     const auto give = [&contents, &project, first, count, parts](std::size_t part) {
         for (std::size_t i = count / parts * part; i < (part + 1 == parts ? count : count / parts * (part + 1)); ++i) {
             Depth_Element &element = *project.Elements[first + i];
