@@ -26,6 +26,8 @@ std::string Write_Failure_Text(int error)
         return "管道没有读取方。";
     case ELOOP:
         return "符号链接太多层。";
+    case ELIBACC: // the exports' own libraries, loaded at the first export
+        return "导出所需的程序库（libxlsxwriter、libzip）无法载入，请重新安装本程序。";
     case 0: // no reason known
     case EIO:
         return "写入时出错。";

@@ -17,6 +17,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
@@ -514,6 +515,12 @@ private:
 Export_Result Export_Project_Docx(const Depth_Project &project, const std::string &path,
                                   const Docx_Export_Options &options)
 {
+    // Told before anything is written, not after the charts are drawn.
+    if (!Docx_Package::Available()) {
+        if (options.Error)
+            *options.Error = ELIBACC;
+        return Export_Result::Failed;
+    }
     return Export_By_Replacing(
         path, [&](const std::string &file) { return Document_Writer(project, options).Write(file); }, options.Error);
 }

@@ -1,14 +1,30 @@
 #include "report/Docx_package.h"
 
 #include "platform/Open_file.h"
-
-#include <zip.h>
+#include "report/Zip_library.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
 namespace {
+
+// The library's functions; everything below runs in a package that Open has started, once they
+// are loaded.
+const Zip_Library &Zip()
+{
+    return *Load_Zip_Library();
+}
+
+// A command's arguments at data, or nullptr (with the error set) when length is too short for them.
+template <typename Arguments> Arguments *Arguments_Of(void *data, zip_uint64_t length, zip_error_t &error)
+{
+    if (length < sizeof(Arguments)) {
+        Zip().zip_error_set(&error, ZIP_ER_INVAL, 0);
+        return nullptr;
+    }
+    return static_cast<Arguments *>(data);
+}
 
 // The archive's own output: the file, written and sought through its descriptor. libzip writes
 // each part's header, its data, then goes back to complete the header.
@@ -21,17 +37,17 @@ struct Output_State {
 
 zip_int64_t Fail(zip_error_t &error, int code, int system = 0)
 {
-    zip_error_set(&error, code, system);
+    Zip().zip_error_set(&error, code, system);
     return -1;
 }
 
 // What a source tells of its data: only its size.
 zip_int64_t Stat_Of_Size(void *data, zip_uint64_t length, zip_error_t &error, int64_t size)
 {
-    auto *stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error);
+    auto *stat = Arguments_Of<zip_stat_t>(data, length, error);
     if (!stat)
         return -1;
-    zip_stat_init(stat);
+    Zip().zip_stat_init(stat);
     stat->size = static_cast<zip_uint64_t>(size);
     stat->valid |= ZIP_STAT_SIZE;
     return sizeof(zip_stat_t);
@@ -53,7 +69,7 @@ zip_int64_t Write_All(Output_State &out, const char *data, zip_uint64_t length)
 
 zip_int64_t Seek(Output_State &out, void *data, zip_uint64_t length)
 {
-    const auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &out.Error);
+    const auto *args = Arguments_Of<zip_source_args_seek_t>(data, length, out.Error);
     if (!args)
         return -1;
     const int64_t base = args->whence == SEEK_SET ? 0 : args->whence == SEEK_CUR ? out.Position : out.Size;
@@ -81,11 +97,11 @@ zip_int64_t Output_Command(void *state, void *data, zip_uint64_t length, zip_sou
     case ZIP_SOURCE_COMMIT_WRITE: // a part written over an earlier, longer one leaves nothing after the end
         return Set_File_Size(out.Fd, out.Size) ? 0 : Fail(out.Error, ZIP_ER_WRITE, errno);
     case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&out.Error, data, length);
+        return Zip().zip_error_to_data(&out.Error, data, length);
     case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_WRITABLE;
     case ZIP_SOURCE_FREE:
-        zip_error_fini(&out.Error);
+        Zip().zip_error_fini(&out.Error);
         delete &out;
         return 0;
     default: // nothing is ever read back: the archive is new
@@ -126,11 +142,11 @@ zip_int64_t Range_Command(void *state, void *data, zip_uint64_t length, zip_sour
     case ZIP_SOURCE_STAT:
         return Stat_Of_Size(data, length, range.Error, range.Length);
     case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&range.Error, data, length);
+        return Zip().zip_error_to_data(&range.Error, data, length);
     case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_READABLE;
     case ZIP_SOURCE_FREE:
-        zip_error_fini(&range.Error);
+        Zip().zip_error_fini(&range.Error);
         delete &range;
         return 0;
     default:
@@ -143,13 +159,22 @@ zip_int64_t Range_Command(void *state, void *data, zip_uint64_t length, zip_sour
 Docx_Package::~Docx_Package()
 {
     if (Archive)
-        zip_discard(Archive);
+        Zip().zip_discard(Archive);
     if (Out >= 0)
         Close_File(Out);
 }
 
+bool Docx_Package::Available()
+{
+    return Load_Zip_Library() != nullptr;
+}
+
 bool Docx_Package::Open(const std::string &file)
 {
+    if (!Available()) {
+        errno = ELIBACC;
+        return false;
+    }
     // A package is written out of order, so a pipe or a device cannot take it; without a reader a
     // pipe fails here at once instead of waiting for one.
     Out = Open_For_Writing(file);
@@ -157,19 +182,19 @@ bool Docx_Package::Open(const std::string &file)
         return false;
     auto state = std::make_unique<Output_State>();
     state->Fd = Out;
-    zip_error_init(&state->Error);
+    Zip().zip_error_init(&state->Error);
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_function_create(&Output_Command, state.get(), &error);
+    Zip().zip_error_init(&error);
+    zip_source_t *source = Zip().zip_source_function_create(&Output_Command, state.get(), &error);
     if (source) {
         state.release(); // the source frees it
-        Archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+        Archive = Zip().zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (!Archive)
-            zip_source_free(source);
+            Zip().zip_source_free(source);
     } else {
-        zip_error_fini(&state->Error);
+        Zip().zip_error_fini(&state->Error);
     }
-    zip_error_fini(&error);
+    Zip().zip_error_fini(&error);
     return Archive != nullptr;
 }
 
@@ -177,13 +202,13 @@ bool Docx_Package::Added(zip_t *archive, const std::string &name, zip_source_t *
 {
     if (!source)
         return false;
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = Zip().zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(source);
+        Zip().zip_source_free(source);
         return false;
     }
-    return zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                    0) == 0;
+    return Zip().zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                          compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) == 0;
 }
 
 bool Docx_Package::Add_Bytes(const std::string &name, QByteArray bytes)
@@ -191,8 +216,8 @@ bool Docx_Package::Add_Bytes(const std::string &name, QByteArray bytes)
     if (!Archive)
         return false;
     const QByteArray &kept = Kept.emplace_back(std::move(bytes));
-    return Added(Archive, name, zip_source_buffer(Archive, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0),
-                 true);
+    return Added(Archive, name,
+                 Zip().zip_source_buffer(Archive, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0), true);
 }
 
 bool Docx_Package::Add_Range(const std::string &name, int fd, int64_t offset, int64_t length, bool compress)
@@ -203,10 +228,10 @@ bool Docx_Package::Add_Range(const std::string &name, int fd, int64_t offset, in
     state->Fd = fd;
     state->Offset = offset;
     state->Length = length;
-    zip_error_init(&state->Error);
-    zip_source_t *source = zip_source_function(Archive, &Range_Command, state.get());
+    Zip().zip_error_init(&state->Error);
+    zip_source_t *source = Zip().zip_source_function(Archive, &Range_Command, state.get());
     if (!source) {
-        zip_error_fini(&state->Error);
+        Zip().zip_error_fini(&state->Error);
         return false;
     }
     state.release(); // the source frees it
@@ -220,7 +245,7 @@ Export_Result Docx_Package::Close(const std::function<bool()> &keep_going)
     Keep_Going = keep_going;
     Stopped = false;
     if (Keep_Going)
-        zip_register_cancel_callback_with_state(
+        Zip().zip_register_cancel_callback_with_state(
             Archive,
             [](zip_t *, void *package) -> int {
                 auto &self = *static_cast<Docx_Package *>(package);
@@ -228,7 +253,7 @@ Export_Result Docx_Package::Close(const std::function<bool()> &keep_going)
                 return self.Stopped ? 1 : 0;
             },
             nullptr, this);
-    if (zip_close(Archive) != 0)
+    if (Zip().zip_close(Archive) != 0)
         return Stopped ? Export_Result::Cancelled : Export_Result::Failed;
     Archive = nullptr;
     const bool closed = Close_File(Out);

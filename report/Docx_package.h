@@ -23,8 +23,11 @@ public:
     Docx_Package(const Docx_Package &) = delete;
     Docx_Package &operator=(const Docx_Package &) = delete;
 
+    // Whether libzip, loaded by the first call, is there to write packages.
+    static bool Available();
+
     // Starts an empty archive that Close writes over the file's content. False when the file
-    // cannot be opened for writing.
+    // cannot be opened for writing, or libzip is not available (errno ELIBACC).
     bool Open(const std::string &file);
 
     // A part taken from bytes (kept until Close) or from length bytes at offset of the open

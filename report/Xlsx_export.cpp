@@ -1,21 +1,21 @@
 #include "report/Xlsx_export.h"
 
-#include "model/Depth_project.h"
 #include "model/Batch_judgement.h"
+#include "model/Depth_project.h"
 #include "model/Element_summary.h"
-#include "model/Reading_figures.h"
-#include "platform/File_replacement.h"
 #include "model/Inspection_detail_names.h"
 #include "model/Project_text_names.h"
+#include "model/Reading_figures.h"
+#include "platform/File_replacement.h"
+#include "report/Xlsx_library.h"
 #include "text/S_text_codec.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
-#include <cctype>
 #include <array>
-#include <deque>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -27,6 +27,12 @@ namespace {
 constexpr std::size_t Cell_Text_Limit = 32767; // characters Excel keeps in one cell
 constexpr int64_t Progress_Step = 4096;        // rows between two progress reports
 constexpr double Widest_Column = 60;
+
+// The library's functions; everything below runs once Export_Project_Xlsx has loaded them.
+const Xlsx_Library &Xlsx()
+{
+    return *Load_Xlsx_Library();
+}
 
 const std::array<const char *, 17> Summary_Header = {
     "序号", "构件名称", "部位", "检测日期", "设计厚度(mm)", "允许正偏差(mm)", "允许负偏差(mm)", "测点数",
@@ -110,8 +116,8 @@ public:
     bool Apply(lxw_worksheet *sheet) const
     {
         for (std::size_t column = 0; column < Widths.size(); ++column)
-            if (worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
-                                     std::min(Widths[column] + 2, Widest_Column), nullptr) != LXW_NO_ERROR)
+            if (Xlsx().worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+                                            std::min(Widths[column] + 2, Widest_Column), nullptr) != LXW_NO_ERROR)
                 return false;
         return true;
     }
@@ -123,25 +129,26 @@ private:
 // The formats of the workbook; they belong to it.
 struct Formats {
     explicit Formats(lxw_workbook *book)
-        : Header(workbook_add_format(book)), Percent(workbook_add_format(book)), Limit(workbook_add_format(book)),
-          Failing(workbook_add_format(book)), Failing_Percent(workbook_add_format(book)),
-          Failing_Limit(workbook_add_format(book)), Failing_Verdict(workbook_add_format(book)),
-          Tenth(workbook_add_format(book)), Failing_Tenth(workbook_add_format(book))
+        : Header(Xlsx().workbook_add_format(book)), Percent(Xlsx().workbook_add_format(book)),
+          Limit(Xlsx().workbook_add_format(book)), Failing(Xlsx().workbook_add_format(book)),
+          Failing_Percent(Xlsx().workbook_add_format(book)), Failing_Limit(Xlsx().workbook_add_format(book)),
+          Failing_Verdict(Xlsx().workbook_add_format(book)), Tenth(Xlsx().workbook_add_format(book)),
+          Failing_Tenth(Xlsx().workbook_add_format(book))
     {
-        format_set_bold(Header);
-        format_set_bottom(Header, LXW_BORDER_THIN);
-        format_set_bg_color(Header, 0xDDEBF7);
-        format_set_num_format(Percent, "0.00%");
-        format_set_num_format(Limit, "+0;-0;0"); // an allowed deviation with its own sign, as the window shows it
+        Xlsx().format_set_bold(Header);
+        Xlsx().format_set_bottom(Header, LXW_BORDER_THIN);
+        Xlsx().format_set_bg_color(Header, 0xDDEBF7);
+        Xlsx().format_set_num_format(Percent, "0.00%");
+        Xlsx().format_set_num_format(Limit, "+0;-0;0"); // an allowed deviation with its own sign, as the window shows it
         // The mean and the standard deviation with one decimal, as the window shows them.
-        format_set_num_format(Tenth, "0.0");
-        format_set_num_format(Failing_Tenth, "0.0");
+        Xlsx().format_set_num_format(Tenth, "0.0");
+        Xlsx().format_set_num_format(Failing_Tenth, "0.0");
         for (lxw_format *failing : {Failing, Failing_Percent, Failing_Limit, Failing_Verdict, Failing_Tenth}) {
-            format_set_bg_color(failing, 0xFFC7CE);
-            format_set_font_color(failing, 0x9C0006);
+            Xlsx().format_set_bg_color(failing, 0xFFC7CE);
+            Xlsx().format_set_font_color(failing, 0x9C0006);
         }
-        format_set_num_format(Failing_Percent, "0.00%");
-        format_set_num_format(Failing_Limit, "+0;-0;0");
+        Xlsx().format_set_num_format(Failing_Percent, "0.00%");
+        Xlsx().format_set_num_format(Failing_Limit, "+0;-0;0");
     }
 
     lxw_format *Header, *Percent, *Limit, *Failing, *Failing_Percent, *Failing_Limit, *Failing_Verdict, *Tenth,
@@ -160,12 +167,12 @@ public:
     bool Text(lxw_row_t row, lxw_col_t column, std::string_view utf8, lxw_format *format = nullptr)
     {
         bool cut = false;
-        Check(worksheet_write_string(Ws, row, column, Cell_Text(utf8, cut).c_str(), format));
+        Check(Xlsx().worksheet_write_string(Ws, row, column, Cell_Text(utf8, cut).c_str(), format));
         return cut;
     }
     void Number(lxw_row_t row, lxw_col_t column, double number, lxw_format *format = nullptr)
     {
-        Check(worksheet_write_number(Ws, row, column, number, format));
+        Check(Xlsx().worksheet_write_number(Ws, row, column, number, format));
     }
     template <std::size_t N> void Header_Row(const std::array<const char *, N> &texts, lxw_format *format)
     {
@@ -204,8 +211,8 @@ public:
         settings.constant_memory = LXW_TRUE;
         // The sheets' temporary data goes beside the file, not into a /tmp that may live in memory.
         settings.tmpdir = folder.empty() ? nullptr : const_cast<char *>(folder.c_str());
-        std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> book(workbook_new_opt(file.c_str(), &settings),
-                                                                        &lxw_workbook_free);
+        std::unique_ptr<lxw_workbook, decltype(Xlsx_Library::lxw_workbook_free)> book(
+            Xlsx().workbook_new_opt(file.c_str(), &settings), Xlsx().lxw_workbook_free);
         if (!book)
             return Xlsx_Export_Result::Failed;
         const Formats formats(book.get());
@@ -217,8 +224,8 @@ public:
             return Xlsx_Export_Result::Cancelled;
         if (!written || !std::all_of(sheets.begin(), sheets.end(), [](const Sheet &s) { return s.Flushed(); }))
             return Xlsx_Export_Result::Failed;
-        return workbook_close(book.release()) == LXW_NO_ERROR ? Xlsx_Export_Result::Written
-                                                              : Xlsx_Export_Result::Failed;
+        return Xlsx().workbook_close(book.release()) == LXW_NO_ERROR ? Xlsx_Export_Result::Written
+                                                                     : Xlsx_Export_Result::Failed;
     }
 
 private:
@@ -253,7 +260,7 @@ private:
     {
         if (!Report_Progress())
             return false;
-        Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, "汇总"));
+        Sheet &sheet = sheets.emplace_back(Xlsx().workbook_add_worksheet(book, "汇总"));
         if (!sheet.Good())
             return false;
         Column_Widths widths(Summary_Header.size());
@@ -276,8 +283,9 @@ private:
             if (!sheet.Good() || !Row_Done())
                 return false;
         }
-        worksheet_freeze_panes(sheet.Handle(), 1, 0);
-        sheet.Check(worksheet_autofilter(sheet.Handle(), 0, 0, row, static_cast<lxw_col_t>(Summary_Header.size() - 1)));
+        Xlsx().worksheet_freeze_panes(sheet.Handle(), 1, 0);
+        sheet.Check(
+            Xlsx().worksheet_autofilter(sheet.Handle(), 0, 0, row, static_cast<lxw_col_t>(Summary_Header.size() - 1)));
         Write_Totals(sheet, row + 2);
         return sheet.Good();
     }
@@ -348,11 +356,11 @@ private:
     {
         const int number = ++Readings_Sheets;
         const std::string name = number == 1 ? "测点数据" : "测点数据 " + std::to_string(number);
-        Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, name.c_str()));
+        Sheet &sheet = sheets.emplace_back(Xlsx().workbook_add_worksheet(book, name.c_str()));
         if (!sheet.Good() || !widths.Apply(sheet.Handle()))
             return nullptr;
         sheet.Header_Row(Readings_Header, Look->Header);
-        worksheet_freeze_panes(sheet.Handle(), 1, 0);
+        Xlsx().worksheet_freeze_panes(sheet.Handle(), 1, 0);
         return sheet.Good() ? &sheet : nullptr;
     }
 
@@ -366,8 +374,10 @@ private:
         failing.criteria = LXW_CONDITIONAL_CRITERIA_EQUAL_TO;
         failing.value_string = const_cast<char *>("\"不合格\"");
         failing.format = Look->Failing_Verdict;
-        sheet.Check(worksheet_conditional_format_range(sheet.Handle(), 1, Verdict_Column, last_row, Verdict_Column, &failing));
-        sheet.Check(worksheet_autofilter(sheet.Handle(), 0, 0, last_row, static_cast<lxw_col_t>(Readings_Header.size() - 1)));
+        sheet.Check(Xlsx().worksheet_conditional_format_range(sheet.Handle(), 1, Verdict_Column, last_row,
+                                                              Verdict_Column, &failing));
+        sheet.Check(Xlsx().worksheet_autofilter(sheet.Handle(), 0, 0, last_row,
+                                                static_cast<lxw_col_t>(Readings_Header.size() - 1)));
     }
 
     Column_Widths Readings_Widths()
@@ -437,7 +447,7 @@ private:
 
     bool Write_Project_Texts(lxw_workbook *book, std::deque<Sheet> &sheets)
     {
-        Sheet &sheet = sheets.emplace_back(workbook_add_worksheet(book, "工程信息"));
+        Sheet &sheet = sheets.emplace_back(Xlsx().workbook_add_worksheet(book, "工程信息"));
         if (!sheet.Good())
             return false;
         // The twelve texts, then the people, the instrument and its calibration.
@@ -481,6 +491,11 @@ Xlsx_Export_Result Export_Project_Xlsx(const Depth_Project &project, const std::
     Xlsx_Export_Result result = Xlsx_Export_Result::Failed;
     if (options.Cut_Texts)
         options.Cut_Texts->clear();
+    if (!Load_Xlsx_Library()) {
+        if (options.Error)
+            *options.Error = ELIBACC;
+        return Xlsx_Export_Result::Failed;
+    }
     const bool replaced = Replace_File(
         path,
         [&](const std::string &file) {

@@ -237,6 +237,33 @@ TEST_F(App_Command_Line, Export_Docx_Into_A_Missing_Folder_Fails_With_Status_1)
     EXPECT_EQ(result.Err, "tk360r: cannot write \"no/such/folder/report.docx\": No such file or directory\n");
 }
 
+// The workbook's and the document's libraries are loaded by the export, not by the program's
+// start: where they cannot be loaded the CSV export still works, and the other two say why they
+// failed and leave no file.
+TEST_F(App_Command_Line, Exports_Whose_Library_Cannot_Be_Loaded_Say_So)
+{
+    const std::string project = Save_Fixture();
+    const std::string libraries = Folder + "/libraries";
+    fs::create_directory(libraries);
+    for (const char *soname : {"libxlsxwriter.so.4", "libzip.so.4"})
+        std::ofstream(libraries + "/" + soname) << "not a library";
+    const auto broken_libraries = [&libraries] { setenv("LD_LIBRARY_PATH", libraries.c_str(), 1); };
+
+    const Run_Result csv = Run({"--export-csv", project, "table.csv"}, broken_libraries);
+    EXPECT_EQ(csv.Status, 0) << csv.Err;
+    EXPECT_EQ(Read_File(Folder + "/table.csv"), Expected_Csv);
+    const auto session = In_A_Desktop_Session();
+    for (const char *command : {"--export-xlsx", "--export-docx"}) {
+        const Run_Result result = Run({command, project, "out"}, [&] {
+            session();
+            broken_libraries();
+        });
+        EXPECT_EQ(result.Status, 1) << command;
+        EXPECT_EQ(result.Err, "tk360r: cannot write \"out\": Can not access a needed shared library\n") << command;
+        EXPECT_FALSE(fs::exists(Folder + "/out")) << command;
+    }
+}
+
 // Root writes through any permission. The folder is therefore also made read-only for root, by a
 // read-only bind mount in the child's own mount namespace; where no mount is allowed the program
 // runs as an unprivileged user instead (which needs the build folder to be reachable for it).
