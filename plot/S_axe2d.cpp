@@ -196,7 +196,7 @@ void S_Axe2d::Draw_Text(QPainter &surface, const QFont &font, const QFontMetrics
 const QStringList &S_Axe2d::Font_Families()
 {
     if (Resolved_Families.isEmpty() || !(Resolved_Font_Name == Font_Name)) {
-        Resolved_Families = Plot_Font_Families(Gbk_To_QString(Font_Name.str()));
+        Resolved_Families = Plot_Font_Families(Gbk_To_QString(Font_Name.str()), Title_Font_Size);
         Resolved_Font_Name = Font_Name;
     }
     return Resolved_Families;

@@ -13,12 +13,11 @@ constexpr float Max_Em_Pixels = 4096.0f;
 
 } // namespace
 
-QStringList Plot_Font_Families(const QString &family)
+QStringList Plot_Font_Families(const QString &family, float em_pixels)
 {
     if (QFontDatabase::hasFamily(family))
         return {family};
-    QFont sans(QStringLiteral("sans-serif"));
-    sans.setStyleHint(QFont::SansSerif);
+    const QFont sans = Make_Plot_Font({QStringLiteral("sans-serif")}, em_pixels);
     QStringList families{QFontInfo(sans).family()};
     const QString chinese = QRawFont::fromFont(sans, QFontDatabase::SimplifiedChinese).familyName();
     if (!chinese.isEmpty() && !families.contains(chinese))

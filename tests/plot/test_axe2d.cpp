@@ -201,6 +201,14 @@ TEST(Plot_Font, MissingFamilyFallsBackToSansSerifWithChinese)
     EXPECT_TRUE(raw.supportsCharacter(QChar(0x539A))); // 厚
 }
 
+TEST(Plot_Font, FallbackIsTheSameAtEverySizeItIsLookedUpAt)
+{
+    const QString missing = QStringLiteral("No Such Family 0815");
+    const QStringList families = Plot_Font_Families(missing);
+    for (const float em_pixels : {1.0f, 10.0f, 15.0f, 48.0f})
+        EXPECT_EQ(Plot_Font_Families(missing, em_pixels), families) << em_pixels;
+}
+
 TEST(Plot_Font, ExistingFamilyIsKept)
 {
     const QStringList all = QFontDatabase::families();
