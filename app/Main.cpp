@@ -1,10 +1,11 @@
 #include "app/Command_line.h"
+#include "app/Font_preload.h"
 #include "model/Depth_config.h"
+#include "model/Program_version.h"
+#include "plot/S_trace_category.h"
+#include "text/S_text_codec.h"
 #include "ui/Main_Form_Look.h"
 #include "ui/Main_Form_Unit.h"
-#include "model/Program_version.h"
-#include "text/S_text_codec.h"
-#include "plot/S_trace_category.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTranslator>
 
 #include <cstdio>
@@ -99,7 +101,11 @@ int main(int argc, char *argv[])
     if (console)
         return Run_Console_Command(Parse_Command_Line(argc, argv));
 
+    // Read while the application and the window are made, on a thread of their own.
+    Font_Preload fonts;
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    fonts.Fill_Font_Database();
+    const auto read = qScopeGuard([&fonts] { fonts.Wait(); }); // before the application goes
     const Command_Line command = Parse_Command_Line(argc, argv);
     if (command.Command != Command_Line::Action::Open_Windows)
         return Run_Console_Command(command);
