@@ -6,12 +6,14 @@
 #include <QStringList>
 
 Font_Preload::Font_Preload()
-    : Reading([started = Application_Started.get_future().share()] {
-          Read_Font_Configuration();
-          if (started.get())
-              QFontDatabase::families();
-      })
 {
+    if (!Side_Thread::Useful())
+        return;
+    Reading.emplace([started = Application_Started.get_future().share()] {
+        Read_Font_Configuration();
+        if (started.get())
+            QFontDatabase::families();
+    });
 }
 
 Font_Preload::~Font_Preload()
@@ -33,5 +35,6 @@ void Font_Preload::Wait()
         Told = true;
         Application_Started.set_value(false);
     }
-    Reading.Join();
+    if (Reading)
+        Reading->Join();
 }

@@ -3,10 +3,12 @@
 #include "platform/Side_thread.h"
 
 #include <future>
+#include <optional>
 
 // The fonts read beside the window's own start: the system's font configuration from the start
 // of the program, Qt's font database as soon as the application object exists. The window's first
-// text then waits, on the database's lock, only for what is still being read.
+// text then waits, on the database's lock, only for what is still being read. On a single
+// processor nothing is read ahead: the reading would only take turns with the window's.
 class Font_Preload {
 public:
     Font_Preload();
@@ -22,5 +24,5 @@ public:
 private:
     std::promise<bool> Application_Started;
     bool Told = false;
-    Side_Thread Reading; // last: it uses the promise
+    std::optional<Side_Thread> Reading; // last: it uses the promise
 };

@@ -17,6 +17,9 @@ public:
     // Until the work has ended.
     void Join();
 
+    // Whether work can run beside the caller at all: the process may use more than one processor.
+    static bool Useful();
+
 private:
     struct Running;
     std::unique_ptr<Running> Thread;

@@ -59,6 +59,12 @@ Side_Thread::~Side_Thread()
     Join();
 }
 
+bool Side_Thread::Useful()
+{
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+}
+
 void Side_Thread::Join()
 {
     if (!Thread)

@@ -49,6 +49,24 @@ TEST(Platform_Side_Thread, ItsOwnerWaitsForItWhenItGoes)
     EXPECT_TRUE(ended);
 }
 
+// Whether a side thread is worth starting follows the processors the process may use.
+TEST(Platform_Side_Thread, IsUsefulOnlyWithMoreThanOneProcessor)
+{
+    const cpu_set_t before = Affinity_Of_This_Thread();
+    if (CPU_COUNT(&before) < 2)
+        GTEST_SKIP() << "the process may use one processor only";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; CPU_COUNT(&one) == 0; ++cpu)
+        if (CPU_ISSET(cpu, &before))
+            CPU_SET(cpu, &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+    const bool alone = Side_Thread::Useful();
+    pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+    EXPECT_FALSE(alone);
+    EXPECT_TRUE(Side_Thread::Useful());
+}
+
 // On two processors the caller runs on one of them; the work is given the other one alone.
 TEST(Platform_Side_Thread, WorkIsKeptOffTheCallersProcessor)
 {
