@@ -9,8 +9,6 @@ public:
     Shared_Library(const Shared_Library &) = delete;
     Shared_Library &operator=(const Shared_Library &) = delete;
 
-    bool Loaded() const { return Handle != nullptr; }
-
     // Points function at the library's function of that name; false when the library is not
     // loaded or has no such function.
     template <typename Function> bool Find(const char *name, Function *&function) const
