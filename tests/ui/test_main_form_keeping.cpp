@@ -1170,9 +1170,10 @@ TEST_F(Main_Form_Keeping_Test, RecoveryCopyGoesWithNewAndExitAndWithAnUndoToTheS
     }
 }
 
-// A user who changes something every second, for longer than the copy's delay, still gets
-// copies: the first unsaved change starts the copy's timer and later changes do not put it
-// off. Typing into one field merges into one step; commands are a step each.
+// A user who changes something five times within the copy's delay, for several delays on end,
+// still gets copies: the first unsaved change starts the copy's timer and later changes do not
+// put it off. Typing into one field merges into one step; commands are a step each. The copy's
+// delay is a second here, a fifth of the program's, so that the case takes seconds.
 struct Steady_Case {
     const char *Name;
     std::function<void(Main_Form_Keeping_Test &)> Begin;
@@ -1187,32 +1188,35 @@ void PrintTo(const Steady_Case &c, std::ostream *out)
 class Main_Form_Steady_Changes_Test : public Main_Form_Keeping_Test,
                                       public testing::WithParamInterface<Steady_Case> {};
 
-TEST_P(Main_Form_Steady_Changes_Test, RecoveryCopiesFollowChangesEverySecond)
+TEST_P(Main_Form_Steady_Changes_Test, RecoveryCopiesFollowSteadyChanges)
 {
     constexpr int Changes = 20;
+    constexpr int Delay = 1000;
+    constexpr int Change_Interval = Delay / 5;
     Start_Project();
     auto *recovery = Child<Recovery_Copy>("Recovery");
+    recovery->Set_Delay(Delay);
     QSignalSpy written(recovery, &Recovery_Copy::Copy_Written);
     GetParam().Begin(*this);
     int made = 0;
     QTimer user;
-    user.setInterval(1000);
+    user.setInterval(Change_Interval);
     QObject::connect(&user, &QTimer::timeout, Form.get(), [&] {
         if (made < Changes)
             GetParam().Change(*this, made++);
     });
     GetParam().Change(*this, made++);
     user.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made == Changes; }, 2 * Changes * 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made == Changes; }, 2 * Changes * Change_Interval));
     user.stop();
-    // 19 s of changes with a copy at most 5 s after the first unsaved one, and again after each copy.
-    EXPECT_GE(written.count(), Changes / (Recovery_Copy::Default_Delay / 1000) - 1);
+    // 19 intervals of changes with a copy at most a delay after the first unsaved one, and again
+    // after each copy.
+    EXPECT_GE(written.count(), Changes / (Delay / Change_Interval) - 1);
     for (const QList<QVariant> &signal : written)
         EXPECT_TRUE(signal.front().toBool());
     // The last change, too, reaches a copy.
     const std::string last = Project_Bytes();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Read_Bytes(recovery->Copy_File()) == last; },
-                                2 * Recovery_Copy::Default_Delay));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Read_Bytes(recovery->Copy_File()) == last; }, 2 * Delay));
 }
 
 const Steady_Case Steady_Cases[] = {
