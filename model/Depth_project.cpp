@@ -1,10 +1,11 @@
 #include "model/Depth_project.h"
 
-#include "platform/Available_memory.h"
-#include "platform/File_replacement.h"
+#include "model/Component_supply.h"
 #include "model/Project_file_bytes.h"
 #include "model/Short_date.h"
+#include "platform/Available_memory.h"
 #include "platform/File_reading.h"
+#include "platform/File_replacement.h"
 
 #include <algorithm>
 #include <new>
@@ -201,12 +202,13 @@ bool Depth_Project::Load_From(File_Contents &file, Load_Failure &failure, Load_F
     // Every component starts from the construction values of one new component, which spares a
     // look at the clock and filling in what the record replaces anyway.
     const Depth_Element fresh;
+    Component_Supply supply(fresh, static_cast<std::size_t>(expected));
     const std::size_t first = Elements.size();
     // The extension block after the records is read meanwhile.
     Extension_Read_Ahead extension(bytes, static_cast<std::size_t>(expected));
     int64_t kept_from = 0; // the file's bytes before it have gone back to the system
     for (uint32_t read = 0; read < count; ++read) {
-        Elements.push_back(Depth_Element::Make_To_Load(fresh));
+        Elements.push_back(supply.Next());
         Record_Progress progress;
         if (!Elements.back()->Load_New(in, progress)) {
             failure.Component = int64_t{read} + 1;

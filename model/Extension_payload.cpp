@@ -180,15 +180,6 @@ struct Refusal {
 }
 
 constexpr const char *Not_Json = "不是有效的 JSON";
-// The parts that work over that many bytes is shared out in, one thread each, the one that asks
-// included: none smaller than smallest_part, and no more than the processors.
-std::size_t Parts_Of(std::size_t bytes, std::size_t smallest_part)
-{
-    constexpr std::size_t Most_Parts = 4;
-    return std::max<std::size_t>(1, std::min<std::size_t>({Most_Parts, bytes / std::max<std::size_t>(smallest_part, 1),
-                                                           std::max(1u, std::thread::hardware_concurrency())}));
-}
-
 // Reads JSON (RFC 8259) straight into the fields it is meant for. A large project's payload
 // holds two texts for each of its components; the general parser would take several times as
 // long as the rest of the file, so it reads only the members this program does not know.
