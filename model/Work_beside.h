@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/Processors.h"
 #include <algorithm>
+
 #include <cstddef>
 #include <future>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 // Work over fewer bytes than this is done on the thread that needs it: starting a thread would
@@ -18,7 +19,7 @@ inline std::size_t Parts_Of(std::size_t bytes, std::size_t smallest_part)
     constexpr std::size_t Most_Parts = 4;
     return std::max<std::size_t>(1,
                                  std::min<std::size_t>({Most_Parts, bytes / std::max<std::size_t>(smallest_part, 1),
-                                                        std::max(1u, std::thread::hardware_concurrency())}));
+                                                        std::size_t{Usable_Processors()}}));
 }
 
 // Starts work on a thread of its own when it is worth one and one can be had; otherwise the work

@@ -1,5 +1,7 @@
 #include "platform/Side_thread.h"
 
+#include "platform/Processors.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -61,8 +63,7 @@ Side_Thread::~Side_Thread()
 
 bool Side_Thread::Useful()
 {
-    cpu_set_t allowed;
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+    return Usable_Processors() > 1;
 }
 
 void Side_Thread::Join()

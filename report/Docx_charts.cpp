@@ -1,6 +1,7 @@
 #include "report/Docx_charts.h"
 
 #include "model/Depth_project.h"
+#include "platform/Processors.h"
 #include "plot/Element_chart.h"
 
 #include <QBuffer>
@@ -56,7 +57,7 @@ bool Has_Chart(const Depth_Element &element)
 } // namespace
 
 Docx_Chart_Pictures::Docx_Chart_Pictures(const Depth_Project &project)
-    : Project(project), Ahead(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, Most_Ahead))
+    : Project(project), Ahead(std::clamp<std::size_t>(Usable_Processors(), 1, Most_Ahead))
 {
 }
 

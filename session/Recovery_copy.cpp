@@ -6,6 +6,7 @@
 #include "platform/Open_file.h"
 #include "platform/Private_folder.h"
 #include "platform/Process.h"
+#include "platform/Processors.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,7 +211,7 @@ void Recovery_Copy::Take_Snapshot()
     };
     constexpr std::size_t Per_Thread_At_Least = 4096;
     const std::size_t threads =
-        std::clamp<std::size_t>(count / Per_Thread_At_Least, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+        std::clamp<std::size_t>(count / Per_Thread_At_Least, 1, std::min(4u, Usable_Processors()));
     std::vector<std::thread> helpers;
     const std::size_t slice = (count + threads - 1) / threads;
     for (std::size_t t = 1; t < threads; ++t)
