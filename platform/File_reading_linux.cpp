@@ -1,10 +1,15 @@
 #include "platform/File_reading.h"
 
+#include "platform/Processors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -59,6 +64,52 @@ struct Descriptor {
     Descriptor &operator=(const Descriptor &) = delete;
     int Number;
 };
+
+// Reads length bytes at offset into to; false when the file ended before them or the read
+// failed.
+bool Read_Part(int file, char *to, std::size_t length, off_t offset)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(file, to, length, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got, length -= static_cast<std::size_t>(got), offset += got;
+    }
+    return true;
+}
+
+// A large file is read in parts, each on a thread of its own into its own huge pages, so that the
+// memory it needs is taken from the system on several processors at once. True when every part
+// was read whole; otherwise the file changed or could not be read, and it is read again in turn,
+// which tells why.
+bool Read_In_Parts(int file, char *start, std::size_t size)
+{
+    constexpr std::size_t Smallest_Part = std::size_t{8} << 20;
+    constexpr std::size_t Most_Parts = 4;
+    const std::size_t parts = std::min({Most_Parts, size / Smallest_Part, std::size_t{Usable_Processors()}});
+    if (parts < 2)
+        return false;
+    const std::size_t huge = Huge_Page_Size();
+    const std::size_t part = (size / parts + huge - 1) / huge * huge;
+    const auto read = [&](std::size_t first) {
+        return Read_Part(file, start + first, std::min(part, size - first), static_cast<off_t>(first));
+    };
+    std::vector<std::thread> readers;
+    std::vector<char> whole(parts, true);
+    try {
+        for (std::size_t i = 1; i < parts && i * part < size; ++i)
+            readers.emplace_back([&, i] { whole[i] = read(i * part); });
+    } catch (const std::system_error &) {
+        for (std::size_t i = readers.size() + 1; i < parts && i * part < size; ++i)
+            whole[i] = read(i * part); // no more threads: read here
+    }
+    whole[0] = read(0);
+    for (std::thread &reader : readers)
+        reader.join();
+    return std::all_of(whole.begin(), whole.end(), [](char part_read) { return part_read; });
+}
 
 File_Reading Refused(File_Reading::Outcome why, int error, int64_t size = 0)
 {
@@ -130,6 +181,10 @@ File_Reading Read_Whole_File(const std::filesystem::path &path, int64_t largest)
     File_Reading reading;
     reading.Contents = File_Contents(start, reserved);
     File_Contents &contents = reading.Contents;
+    // What the file holds past the size it told, as a file being written to has, is read on.
+    const auto told = static_cast<std::size_t>(status.st_size);
+    if (Read_In_Parts(file.Number, start, told) && ::lseek(file.Number, status.st_size, SEEK_SET) == status.st_size)
+        contents.Size = told;
     for (;;) {
         if (contents.Size == contents.Reserved) {
             const auto read = static_cast<int64_t>(contents.Size);

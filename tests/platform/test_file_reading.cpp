@@ -64,9 +64,10 @@ TEST(Platform_File_Reading, ReadsEveryByteOfFilesOfAnySize)
 {
     const std::string folder = Fresh_Folder();
     const std::size_t page = Page_Size();
-    // Sizes about the room the reading makes: one byte more than the file, in whole pages.
-    for (const std::size_t size :
-         {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 3 * page + 17, std::size_t{5} << 20}) {
+    // Sizes about the room the reading makes: one byte more than the file, in whole pages; the
+    // largest is read in parts, the last of them shorter than the others.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 3 * page + 17,
+                                   std::size_t{5} << 20, (std::size_t{33} << 20) + 17}) {
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size);
         const File_Reading reading = Read_Whole_File(Write_File(folder + "/file", bytes), INT64_MAX);
