@@ -3,6 +3,7 @@
 #include "model/Depth_project.h"
 #include "model/Word_bytes.h"
 #include "model/Work_beside.h"
+#include "platform/Thread_heap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -581,6 +582,7 @@ struct Read_Ahead_Run {
     const char *Start = nullptr;
     const char *Stop = nullptr; // the next run's start: reading ends at the first entry end from there
     std::size_t Most_Entries = 0; // more than the file's components would be refused anyway
+    std::size_t Likely_Entries = 0; // the room its entries are read into at first
     // Filled in by its thread:
     bool Read = false;
     std::vector<Component_Fields> Entries;
@@ -593,6 +595,7 @@ void Read_Run(std::string_view payload, Read_Ahead_Run &run) noexcept
         Payload_Reader reader(payload);
         reader.Move_To(run.Start);
         reader.Expect(',');
+        run.Entries.reserve(run.Likely_Entries);
         do {
             if (run.Entries.size() == run.Most_Entries)
                 return;
@@ -610,6 +613,7 @@ void Read_Run(std::string_view payload, Read_Ahead_Run &run) noexcept
 class Read_Ahead {
 public:
     Read_Ahead(std::string_view payload, std::size_t most_entries, std::size_t smallest_part)
+        : Begin(payload.data()), End(payload.data() + payload.size())
     {
         const std::size_t parts = Parts_Of(payload.size(), smallest_part);
         for (std::size_t part = 1; part < parts; ++part) {
@@ -624,7 +628,23 @@ public:
         for (std::size_t i = 0; i + 1 < Runs.size(); ++i)
             Runs[i].Stop = Runs[i + 1].Start;
         for (Read_Ahead_Run &run : Runs)
-            Done.push_back(Start_Beside([payload, &run] { Read_Run(payload, run); }, true));
+            run.Likely_Entries = Likely_Entries((run.Stop ? run.Stop : End) - run.Start, most_entries);
+        for (Read_Ahead_Run &run : Runs)
+            Done.push_back(Start_Beside(
+                [payload, &run, bytes = payload.size() / parts] {
+                    // The texts read take about as much memory as their bytes, twice over with
+                    // what the heap keeps beside each.
+                    Ready_Thread_Heap(2 * bytes);
+                    Read_Run(payload, run);
+                },
+                true));
+    }
+
+    // About how many of that many entries lie before the first run: the room the reading in turn
+    // makes at first.
+    std::size_t Likely_Before_Runs(std::size_t entries) const
+    {
+        return Likely_Entries((Runs.empty() ? End : Runs.front().Start) - Begin, entries);
     }
 
     // The run that starts where the reading in turn stands between two entries, once read whole;
@@ -641,47 +661,62 @@ public:
     }
 
 private:
+    // The share of that many entries that bytes of the payload likely hold, a little over so that
+    // an uneven part seldom grows its room; each entry takes three bytes at least, "{}" and its
+    // comma.
+    std::size_t Likely_Entries(std::ptrdiff_t bytes, std::size_t entries) const
+    {
+        const double share = static_cast<double>(bytes) / static_cast<double>(std::max<std::ptrdiff_t>(End - Begin, 1));
+        const auto likely = static_cast<std::size_t>(1.05 * share * static_cast<double>(entries)) + 16;
+        return std::min({likely, entries, static_cast<std::size_t>(bytes) / 3});
+    }
+
+    const char *Begin;
+    const char *End;
     std::vector<Read_Ahead_Run> Runs;
     std::vector<std::future<void>> Done; // destroyed first: waits for every thread
     std::size_t Next = 0;
 };
 
-void Read_Components(Payload_Reader &reader, std::size_t expected, std::vector<Component_Fields> &entries,
+void Read_Components(Payload_Reader &reader, std::size_t expected, std::vector<std::vector<Component_Fields>> &pieces,
                      Read_Ahead &ahead)
 {
     if (!reader.Next_Is('['))
         Refuse("“components”不是数组");
-    entries.clear(); // of an earlier "components" of the same payload
+    pieces.clear(); // of an earlier "components" of the same payload
+    std::size_t read = 0;
+    bool in_turn = false; // whether the last piece is the reading in turn's own
     reader.Read_Array(2, [&] {
-        if (entries.size() == expected)
+        if (read == expected)
             Refuse(Count_Mismatch(expected));
-        const std::size_t number = entries.size() + 1;
-        Read_Entry(reader, number, entries.emplace_back());
+        if (!in_turn) {
+            pieces.emplace_back().reserve(pieces.empty() ? ahead.Likely_Before_Runs(expected) : 0);
+            in_turn = true;
+        }
+        Read_Entry(reader, ++read, pieces.back().emplace_back());
         while (Read_Ahead_Run *run = ahead.Run_At(reader.Position())) {
-            if (run->Entries.size() > expected - entries.size())
+            if (run->Entries.size() > expected - read)
                 Refuse(Count_Mismatch(expected));
-            entries.insert(entries.end(), std::make_move_iterator(run->Entries.begin()),
-                           std::make_move_iterator(run->Entries.end()));
-            run->Entries = {};
+            read += run->Entries.size();
+            pieces.push_back(std::move(run->Entries));
+            in_turn = false;
             reader.Move_To(run->End);
         }
     });
-    if (entries.size() != expected)
+    if (read != expected)
         Refuse(Count_Mismatch(expected));
 }
 
 void Parse(std::string_view payload, std::size_t components, Payload_Contents &contents, std::size_t smallest_part)
 {
     Read_Ahead ahead(payload, components, smallest_part);
-    // Each entry takes three bytes at least, "{}" and its comma.
-    contents.Components.reserve(std::min(components, payload.size() / 3));
     Json unknown, unknown_project;
     Payload_Reader reader(payload);
     if (!reader.Next_Is('{'))
         Refuse("不是 JSON 对象");
     reader.Read_Object(1, [&](const std::string &key) {
         if (key == "components")
-            Read_Components(reader, components, contents.Components, ahead);
+            Read_Components(reader, components, contents.Component_Pieces, ahead);
         else if (key == "project")
             Read_Project(reader, contents, unknown_project);
         else
@@ -809,13 +844,23 @@ void Give_Extension_Payload(Payload_Contents &contents, Depth_Project &project, 
     project.Extension.Unknown_Keys = std::move(contents.Unknown_Keys);
     project.Extension.Unknown_Project_Keys = std::move(contents.Unknown_Project_Keys);
     // The components lie far apart in memory, each a wait for it: a large project's are given
-    // their fields on several threads, a part each.
-    const std::size_t count = contents.Components.size();
+    // their fields on several threads, a part of the pieces each.
+    std::vector<std::size_t> starts; // of each piece, among the components from first on
+    std::size_t count = 0;
+    for (const auto &piece : contents.Component_Pieces) {
+        starts.push_back(count);
+        count += piece.size();
+    }
     const std::size_t parts = Parts_Of(count * sizeof(Component_Fields), Smallest_Work_Beside);
-    const auto give = [&contents, &project, first, count, parts](std::size_t part) {
-        for (std::size_t i = count / parts * part; i < (part + 1 == parts ? count : count / parts * (part + 1)); ++i) {
+    const auto give = [&contents, &project, &starts, first, count, parts](std::size_t part) {
+        const std::size_t from = count / parts * part;
+        const std::size_t to = part + 1 == parts ? count : count / parts * (part + 1);
+        auto piece = std::upper_bound(starts.begin(), starts.end(), from) - starts.begin() - 1;
+        for (std::size_t i = from; i < to; ++i) {
+            while (i - starts[piece] == contents.Component_Pieces[piece].size())
+                ++piece;
             Depth_Element &element = *project.Elements[first + i];
-            Component_Fields &fields = contents.Components[i];
+            Component_Fields &fields = contents.Component_Pieces[piece][i - starts[piece]];
             element.Location = std::move(fields.Location);
             element.Remark = std::move(fields.Remark);
             element.Second_Sample = fields.Second_Sample;

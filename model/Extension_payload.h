@@ -55,7 +55,9 @@ struct Payload_Contents {
     Acceptance_Rule Rule = Default_Rule();
     std::string Unknown_Keys;         // as Extension_State keeps them
     std::string Unknown_Project_Keys; // as Extension_State keeps them
-    std::vector<Component_Fields> Components;
+    // The components' fields in the order of their entries, in the pieces they were read in (a
+    // large payload's runs are read on threads of their own), so that no piece is copied again.
+    std::vector<std::vector<Component_Fields>> Component_Pieces;
 };
 
 // Reads a payload for that many components. False when it is refused, and why then tells the

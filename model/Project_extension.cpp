@@ -6,6 +6,7 @@
 #include "model/Project_file_bytes.h"
 #include "model/Word_bytes.h"
 #include "model/Work_beside.h"
+#include "platform/Thread_heap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -165,14 +166,15 @@ Extension_Read_Ahead::Extension_Read_Ahead(std::string_view file, std::size_t co
 {
     if (file.size() < Smallest_Work_Beside || !Ends_As_Block(file))
         return;
-    // The records take longer to read than the payload: it is read in turn, on one thread, and
-    // leaves the others to the records.
-    constexpr std::size_t In_Turn = SIZE_MAX;
     Read = Start_Beside(
         [this, components] {
             Start = Guess_Block_Start(File);
-            return Start == std::string_view::npos ? Extension_Problem()
-                                                   : Read_Block(File.substr(Start), components, Contents, In_Turn);
+            if (Start == std::string_view::npos)
+                return Extension_Problem();
+            // The texts read take about as much memory as the payload's bytes, twice over with
+            // what the heap keeps beside each.
+            Ready_Thread_Heap(2 * (File.size() - Start));
+            return Read_Block(File.substr(Start), components, Contents);
         },
         true);
 }
