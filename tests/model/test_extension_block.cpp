@@ -201,6 +201,24 @@ TEST(Model_Extension_Block, Crc32_Gives_The_Standard_Check_Values)
         EXPECT_EQ(Crc32(bytes.substr(0, length)), Plain_Crc32(bytes.substr(0, length))) << length;
 }
 
+// Long texts are folded sixteen bytes at a time, four blocks at once: every length about those
+// steps, from every place in memory, and a large payload's worth.
+TEST(Model_Extension_Block, Crc32_Of_Long_Texts_Follows_The_Definition)
+{
+    std::string bytes(3 << 20, '\0');
+    uint32_t state = 12345;
+    for (char &byte : bytes)
+        byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t length = 48; length <= 200; ++length) {
+            const std::string text = bytes.substr(offset, length);
+            ASSERT_EQ(Crc32(std::string_view(bytes).substr(offset, length)), Plain_Crc32(text))
+                << "offset " << offset << ", length " << length;
+        }
+    EXPECT_EQ(Crc32(bytes), Plain_Crc32(bytes));
+    EXPECT_EQ(Crc32(std::string(100000, '\0')), Plain_Crc32(std::string(100000, '\0')));
+}
+
 TEST(Model_Extension_Block, Block_Follows_The_Last_Record_Byte_For_Byte)
 {
     Depth_Project project;
