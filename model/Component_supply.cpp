@@ -10,12 +10,15 @@
 Component_Supply::Component_Supply(const Depth_Element &fresh, std::size_t count)
     : Fresh(fresh), Made(count), Blocks((count + Block - 1) / Block), Block_Made(new std::atomic<bool>[Blocks]())
 {
-    // The loader makes blocks too when it catches up, so it is one of the parts; the threads
-    // beside it make most.
-    const std::size_t parts = Parts_Of(count * sizeof(Depth_Element), Smallest_Work_Beside);
+    // The threads beside the loader make most; it makes blocks too when it catches up. They are
+    // not bounded by the processors: a fault on memory fresh from the system waits much of its
+    // time on the system (on a virtual machine, on its host) while other threads go on, and on two
+    // processors three of them made a large project's components a quarter sooner than one.
+    constexpr std::size_t Most_Makers = 3;
+    const std::size_t makers = std::min(Most_Makers, count * sizeof(Depth_Element) / Smallest_Work_Beside);
     try {
-        for (std::size_t part = 1; part < parts; ++part)
-            Makers.emplace_back([this, share = count / (parts - 1) * sizeof(Depth_Element)] { Make_Ahead(share); });
+        for (std::size_t maker = 0; maker < makers; ++maker)
+            Makers.emplace_back([this, share = count / makers * sizeof(Depth_Element)] { Make_Ahead(share); });
     } catch (const std::system_error &) {
         // fewer threads: the loader makes the rest
     }
