@@ -329,10 +329,6 @@ void TMain_Form::Create_Left_Panel()
     Element_List->setContextMenuPolicy(Qt::CustomContextMenu);
     Element_List->header()->setStretchLastSection(false);
     Element_List->header()->setDefaultAlignment(Qt::AlignCenter);
-    // A report list: grid lines between the cells, the selection in the palette's colours.
-    Element_List->setStyleSheet(QStringLiteral(
-        "QTreeView::item { min-height: 22px; border-right: 1px solid #dbe5f1; border-bottom: 1px solid #dbe5f1; }"
-        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     Element_List->setColumnWidth(Element_List_Model::Number_Column, 50);
     Element_List->setColumnWidth(Element_List_Model::Name_Column, 100);
     Element_List->setColumnWidth(Element_List_Model::Date_Column, 100);

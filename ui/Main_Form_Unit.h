@@ -219,6 +219,7 @@ private:
     QAction *New_Action(const char *name, const QString &caption);
 
     // The component list and the current component.
+    void Show_List_Grid();
     void Element_ListSelectItem();
     const Depth_Element *Current_Element() const;
     int Selected_Row() const;

@@ -31,6 +31,7 @@ void TMain_Form::Refresh_Element_List()
 {
     Refreshing = true;
     Element_Model->Rebuild();
+    Show_List_Grid();
     Show_Totals();
     const Depth_Project &project = Session().Project();
     if (project.Element_Count() == 0) {
@@ -48,6 +49,18 @@ void TMain_Form::Refresh_Element_List()
     }
     Refreshing = false;
     Write_Grid_Header();
+}
+
+// A report list: grid lines between the cells, the selection in the palette's colours. They come
+// with the list's first rows: an empty list looks the same without them, and the style sheet that
+// draws them re-polishes the list and its children, which would hold up the window's first show.
+void TMain_Form::Show_List_Grid()
+{
+    if (Element_Model->rowCount() == 0 || !Element_List->styleSheet().isEmpty())
+        return;
+    Element_List->setStyleSheet(QStringLiteral(
+        "QTreeView::item { min-height: 22px; border-right: 1px solid #dbe5f1; border-bottom: 1px solid #dbe5f1; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
 }
 
 void TMain_Form::Element_ListSelectItem()

@@ -371,6 +371,22 @@ TEST_F(Main_Form_List_Test, RuleDialogChoosesTheRuleAndGivesItsLimitsToTheCompon
     EXPECT_EQ(Form->Session().Project().Rule.Name, "GB 50204-2015 楼板厚度");
 }
 
+// The list is laid out as a report: rows at least 22 pixels high with grid lines under and
+// between their cells, also in a window that started with no rows at all.
+TEST_F(Main_Form_List_Test, RowsOfAListThatStartedEmptyHaveTheReportsGridLines)
+{
+    Action("Create_Component_Act")->trigger();
+    Action("Create_Component_Act")->trigger();
+    auto *list = Child<QTreeView>("Element_List");
+    const QRect cell = list->visualRect(list->model()->index(1, 1)); // not the selected row
+    EXPECT_GE(cell.height(), 22);
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb grid = qRgb(0xdb, 0xe5, 0xf1);
+    EXPECT_EQ(image.pixel(cell.center().x(), cell.bottom()), grid);
+    EXPECT_EQ(image.pixel(cell.right(), cell.center().y()), grid);
+    EXPECT_NE(image.pixel(cell.center()), grid);
+}
+
 TEST_F(Main_Form_List_Test, ComponentWithoutReadingsLeavesOneEmptyRow)
 {
     Add("three", {100, 101, 102}, 100);
