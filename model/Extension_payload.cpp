@@ -629,15 +629,16 @@ public:
             Runs[i].Stop = Runs[i + 1].Start;
         for (Read_Ahead_Run &run : Runs)
             run.Likely_Entries = Likely_Entries((run.Stop ? run.Stop : End) - run.Start, most_entries);
+        // The texts read take about as much memory as their bytes, twice over with what the heap
+        // keeps beside each; the reading in turn reads up to the first run on the calling thread.
         for (Read_Ahead_Run &run : Runs)
             Done.push_back(Start_Beside(
                 [payload, &run, bytes = payload.size() / parts] {
-                    // The texts read take about as much memory as their bytes, twice over with
-                    // what the heap keeps beside each.
                     Ready_Thread_Heap(2 * bytes);
                     Read_Run(payload, run);
                 },
                 true));
+        Ready_Thread_Heap(2 * static_cast<std::size_t>((Runs.empty() ? End : Runs.front().Start) - Begin));
     }
 
     // About how many of that many entries lie before the first run: the room the reading in turn

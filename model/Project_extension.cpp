@@ -6,7 +6,6 @@
 #include "model/Project_file_bytes.h"
 #include "model/Word_bytes.h"
 #include "model/Work_beside.h"
-#include "platform/Thread_heap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -169,12 +168,8 @@ Extension_Read_Ahead::Extension_Read_Ahead(std::string_view file, std::size_t co
     Read = Start_Beside(
         [this, components] {
             Start = Guess_Block_Start(File);
-            if (Start == std::string_view::npos)
-                return Extension_Problem();
-            // The texts read take about as much memory as the payload's bytes, twice over with
-            // what the heap keeps beside each.
-            Ready_Thread_Heap(2 * (File.size() - Start));
-            return Read_Block(File.substr(Start), components, Contents);
+            return Start == std::string_view::npos ? Extension_Problem()
+                                                   : Read_Block(File.substr(Start), components, Contents);
         },
         true);
 }

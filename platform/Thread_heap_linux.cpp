@@ -13,7 +13,7 @@ void Ready_Thread_Heap(std::size_t bytes)
     constexpr std::size_t Piece = 120 * 1024;
     std::vector<void *> pieces;
     pieces.reserve(bytes / Piece + 1);
-    for (std::size_t got = 0; got < bytes; got += Piece) {
+    for (std::size_t got = Piece; got <= bytes; got += Piece) { // less than a piece it grows by anyway
         void *const piece = std::malloc(Piece);
         if (!piece)
             break;
