@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Processors.h"
-#include <algorithm>
 
+#include <algorithm>
 #include <cstddef>
 #include <future>
 #include <system_error>
